@@ -1,0 +1,21 @@
+# Native build: the platform-free decisions, tested with GoogleTest under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+enable_testing()
+
+set(SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+add_compile_options(-Wall -Wextra -Werror -g ${SANITIZE})
+add_link_options(${SANITIZE})
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_library(kestrola_logic STATIC ${KESTROLA_PORTABLE_SOURCES})
+target_include_directories(kestrola_logic PUBLIC ${CMAKE_SOURCE_DIR})
+
+file(GLOB NATIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*_test.cpp)
+add_executable(native_tests ${NATIVE_TESTS})
+target_link_libraries(native_tests PRIVATE kestrola_logic GTest::gtest_main)
+
+include(GoogleTest)
+gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+TEST(Placeholder, Runs) { EXPECT_NE(GetCurrentProcessId(), 0u); }
