@@ -34,8 +34,12 @@ cleanup() {
   local rc=$?
   set +e
   WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
-  # -k returns before the server has gone; -w waits for it (bounded).
-  WINEPREFIX=$prefix timeout 20 wineserver -w >/dev/null 2>&1
+  # -k returns before the server has gone: poll its socket with a deadline
+  # (`wineserver -w` would start a new server when none is left).
+  local socket
+  socket=/tmp/.wine-$(id -u)/$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))/socket
+  local deadline=$((SECONDS + 20))
+  while [ -e "$socket" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
   [ -n "$xcompmgr_pid" ] && kill "$xcompmgr_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   [ -n "$xcompmgr_pid" ] && wait "$xcompmgr_pid" 2>/dev/null
@@ -75,7 +79,7 @@ if [ ! -f "$prefix/.kestrola-ready" ]; then
 fi
 
 # Keep one wineserver for the whole session so every process starts quickly.
-wineserver -p 600
+wineserver -p 600 </dev/null >/dev/null 2>&1
 set +e
 "$@"
 rc=$?

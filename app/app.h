@@ -1,0 +1,71 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "reader/taskbar_reader.h"
+#include "render/renderer.h"
+
+constexpr UINT WM_READER_NOTIFY = WM_APP + 1;
+constexpr UINT WM_REMOTE_QUIT = WM_APP + 2;
+constexpr UINT_PTR TIMER_REFRESH = 1;
+constexpr UINT_PTR TIMER_ZORDER = 2;
+constexpr UINT REFRESH_PERIOD_MS = 100;
+constexpr UINT ZORDER_PERIOD_MS = 30;
+constexpr int32_t ZORDER_BURST_TICKS = 4;
+
+constexpr wchar_t kMainWindowClass[] = L"Vornik.Kestrola.Main";
+constexpr wchar_t kAppTitle[] = L"Vornik.Kestrola";
+
+class Overlay;
+
+// The application object of a normal run: owns the renderer, the reader
+// thread, the overlays, two hidden windows, three WinEvent hooks and two timers.
+class App {
+public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    int Run(HINSTANCE instance);
+
+    void Refresh();
+    void SyncOverlays();
+    void KeepOverlaysOnTop();
+    void StartZOrderBurst();
+    void OnOverlayLeftClick();
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Fields in declared order; destroyed in reverse.
+    Renderer renderer;
+    HINSTANCE instance = nullptr;
+    HWND messageWindow = nullptr;
+    HWND popupWindow = nullptr;
+    HWINEVENTHOOK foregroundHook = nullptr;
+    HWINEVENTHOOK captureHook = nullptr;
+    HWINEVENTHOOK reorderHook = nullptr;
+    int32_t zorderTicksLeft = 0;
+    TaskbarReader reader;
+    HKL currentLayout = nullptr;
+    HKL lastSwitchedLayout = nullptr;
+    uint64_t lastSwitchTick = 0;
+    bool darkTaskbar = false;
+    uint64_t lastThemePollTick = 0;
+    bool refreshing = false;
+    bool menuActive = false;
+    std::vector<std::unique_ptr<Overlay>> overlays;
+
+private:
+    void TearDown();
+};
+
+extern App* g_app;
+
+void CALLBACK OnForegroundEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId,
+                                LONG childId, DWORD eventThread, DWORD eventTime);
+void CALLBACK OnZOrderEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId,
+                            LONG childId, DWORD eventThread, DWORD eventTime);

@@ -1,0 +1,34 @@
+#pragma once
+#include <windows.h>
+
+#include "app/unique_handle.h"
+#include "reader/taskbar_snapshot.h"
+
+// The worker thread that reads the taskbars and publishes a TaskbarSnapshot.
+class TaskbarReader {
+public:
+    TaskbarReader() = default;
+    ~TaskbarReader();
+    TaskbarReader(const TaskbarReader&) = delete;
+    TaskbarReader& operator=(const TaskbarReader&) = delete;
+
+    bool start(HWND notifyWindow, UINT notifyMessage);
+    void wake();
+    void stop();
+    TaskbarSnapshot copySnapshot() const;
+
+private:
+    static DWORD WINAPI ThreadProc(void* self);
+    void runWorker();
+    void runPass();
+    void publish(TaskbarSnapshot&& next);
+    bool stopRequested() const;
+
+    UniqueKernelHandle thread;
+    UniqueKernelHandle wakeEvent;
+    UniqueKernelHandle stopEvent;
+    HWND notifyWindow = nullptr;
+    UINT notifyMessage = 0;
+    mutable SRWLOCK snapshotLock = SRWLOCK_INIT;
+    TaskbarSnapshot published;
+};
