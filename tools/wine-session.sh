@@ -30,16 +30,22 @@ xcompmgr_pid=""
 
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
 
+prefix_server_running() {
+  local pid
+  for pid in $(pgrep -x 'wineserver64|wineserver' 2>/dev/null); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && return 0
+  done
+  return 1
+}
+
 cleanup() {
   local rc=$?
   set +e
   WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
-  # -k returns before the server has gone: poll its socket with a deadline
-  # (`wineserver -w` would start a new server when none is left).
-  local socket
-  socket=/tmp/.wine-$(id -u)/$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))/socket
+  # -k returns before the server has gone: poll with a deadline for every
+  # wineserver of this prefix to end (`wineserver -w` would start a new one).
   local deadline=$((SECONDS + 20))
-  while [ -e "$socket" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+  while prefix_server_running && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
   [ -n "$xcompmgr_pid" ] && kill "$xcompmgr_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   [ -n "$xcompmgr_pid" ] && wait "$xcompmgr_pid" 2>/dev/null
