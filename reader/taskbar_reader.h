@@ -4,6 +4,8 @@
 #include "app/unique_handle.h"
 #include "reader/taskbar_snapshot.h"
 
+class TaskbarScanner;
+
 // The worker thread that reads the taskbars and publishes a TaskbarSnapshot.
 class TaskbarReader {
 public:
@@ -20,9 +22,10 @@ public:
 private:
     static DWORD WINAPI ThreadProc(void* self);
     void runWorker();
-    void runPass();
+    void runPasses(TaskbarScanner& scanner);
+    void runPass(TaskbarScanner& scanner);
+    void notify(WPARAM what) const;
     void publish(TaskbarSnapshot&& next);
-    bool stopRequested() const;
 
     UniqueKernelHandle thread;
     UniqueKernelHandle wakeEvent;

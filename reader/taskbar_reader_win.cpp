@@ -4,11 +4,15 @@
 
 #include <utility>
 
+#include "reader/taskbar_scanner_win.h"
+
 namespace {
 constexpr DWORD kIdlePeriodMs = 500;
 constexpr DWORD kBurstPeriodMs = 50;
 constexpr int kBurstPasses = 6;
 constexpr DWORD kStopWaitMs = 3000;
+constexpr WPARAM kPassEnded = 0;
+constexpr WPARAM kAutomationUnavailable = 1;
 }  // namespace
 
 TaskbarReader::~TaskbarReader() { stop(); }
@@ -30,7 +34,7 @@ void TaskbarReader::wake() {
 void TaskbarReader::stop() {
     if (thread) {
         SetEvent(stopEvent.get());
-        // A worker stuck in a cross-process call must not hold the user's logoff.
+        // A worker stuck in a cross-process call must not hold up the user's logoff.
         if (WaitForSingleObject(thread.get(), kStopWaitMs) != WAIT_OBJECT_0) TerminateProcess(GetCurrentProcess(), 0);
         thread.reset();
     }
@@ -52,8 +56,21 @@ DWORD WINAPI TaskbarReader::ThreadProc(void* self) {
 
 void TaskbarReader::runWorker() {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    runPass();
-    PostMessageW(notifyWindow, notifyMessage, 0, 0);
+    {
+        // Every UI Automation object lives in this scope, released before the
+        // apartment is left.
+        TaskbarScanner scanner;
+        if (scanner.openAutomation()) {
+            runPasses(scanner);
+        } else {
+            notify(kAutomationUnavailable);
+        }
+    }
+    CoUninitialize();
+}
+
+void TaskbarReader::runPasses(TaskbarScanner& scanner) {
+    runPass(scanner);
     int burst = 0;
     DWORD timeout = kIdlePeriodMs;
     const HANDLE events[] = {stopEvent.get(), wakeEvent.get()};
@@ -65,22 +82,18 @@ void TaskbarReader::runWorker() {
         } else if (burst > 0) {
             --burst;
         }
-        runPass();
-        PostMessageW(notifyWindow, notifyMessage, 0, 0);
+        runPass(scanner);
         timeout = burst > 0 ? kBurstPeriodMs : kIdlePeriodMs;
     }
-    CoUninitialize();
 }
 
-// The scans come with the UI Automation client; until then a pass publishes
-// the empty snapshot.
-void TaskbarReader::runPass() {
+void TaskbarReader::runPass(TaskbarScanner& scanner) {
     TaskbarSnapshot next;
-    if (stopRequested()) return;
-    publish(std::move(next));
+    if (scanner.runPass(stopEvent.get(), next)) publish(std::move(next));
+    notify(kPassEnded);
 }
 
-bool TaskbarReader::stopRequested() const { return WaitForSingleObject(stopEvent.get(), 0) == WAIT_OBJECT_0; }
+void TaskbarReader::notify(WPARAM what) const { PostMessageW(notifyWindow, notifyMessage, what, 0); }
 
 void TaskbarReader::publish(TaskbarSnapshot&& next) {
     AcquireSRWLockExclusive(&snapshotLock);
