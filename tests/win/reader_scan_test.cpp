@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "reader/system_letter_win.h"
+#include "reader/taskbar_scanner_win.h"
+#include "reader_test_support.h"
+#include "support/fake_shell.h"
+
+using fakeshell::Call;
+using readertest::threeTaskbarScenario;
+
+namespace {
+ULONGLONG g_now = 0;
+ULONGLONG WINAPI fakeNow() { return g_now; }
+
+class ComApartment {
+public:
+    ComApartment() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }
+    ~ComApartment() { CoUninitialize(); }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+};
+
+std::wstring rectText(const RECT& r) {
+    return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
+           std::to_wstring(r.bottom);
+}
+
+// Drives the scanner on the test thread, with a clock the test sets.
+class ReaderScan : public testing::Test {
+protected:
+    void SetUp() override {
+        g_now = 100000;
+        ASSERT_TRUE(registration.ok());
+        ASSERT_TRUE(control.ok());
+        ASSERT_TRUE(stopEvent != nullptr);
+    }
+    void TearDown() override { CloseHandle(stopEvent); }
+
+    void startShell(const std::wstring& scenario) {
+        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
+        ASSERT_TRUE(scanner.openAutomation());
+    }
+
+    TaskbarSnapshot pass() {
+        TaskbarSnapshot next;
+        EXPECT_TRUE(scanner.runPass(stopEvent, next));
+        return next;
+    }
+
+    LONG styleReads() const { return control.Count(Call::GetAttributeValue, shell.Taskbar(L"primary")); }
+
+    ComApartment apartment;
+    fakeshell::DoubleRegistration registration;
+    fakeshell::DoubleControl control;
+    fakeshell::FakeShell shell;
+    TaskbarScanner scanner{&fakeNow};
+    HANDLE stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+}  // namespace
+
+TEST(SystemLetter, AsksTheCharacterTable) {
+    for (wchar_t c : std::wstring(L"AzЖяßΩé")) EXPECT_TRUE(isSystemLetter(c)) << static_cast<int>(c);
+    for (wchar_t c : std::wstring(L"09:. -\x200E\x202C")) EXPECT_FALSE(isSystemLetter(c)) << static_cast<int>(c);
+}
+
+TEST_F(ReaderScan, OneConnectionAndOneSearchPerTaskbar) {
+    startShell(threeTaskbarScenario());
+    control.ResetCounts();
+    pass();
+    for (const wchar_t* name : {L"primary", L"secondary", L"side"}) {
+        const HWND taskbar = shell.Taskbar(name);
+        EXPECT_EQ(control.Count(Call::ElementFromHandle, taskbar), 1) << name;
+        EXPECT_EQ(control.Count(Call::FindAllBuildCache, taskbar), 1) << name;
+    }
+    for (Call other : {Call::FindFirst, Call::FindFirstBuildCache, Call::FindAll, Call::BuildUpdatedCache,
+                       Call::CurrentProperty, Call::TreeWalk, Call::GetText}) {
+        EXPECT_EQ(control.TotalCount(other), 0) << static_cast<int>(other);
+    }
+    // The text attributes are the only live reads, and only of the indicator.
+    EXPECT_EQ(control.TotalCount(Call::GetCurrentPattern), 1);
+    EXPECT_EQ(control.TotalCount(Call::GetAttributeValue), 3);
+    EXPECT_EQ(styleReads(), 3);
+}
+
+TEST_F(ReaderScan, ReadsTextAttributesOncePerPeriodOrWhenTheTextChanges) {
+    startShell(threeTaskbarScenario());
+    control.ResetCounts();
+    TaskbarSnapshot snapshot = pass();
+    EXPECT_EQ(styleReads(), 3);
+    EXPECT_EQ(snapshot.indicator.style.fontSize, 9.0f);
+
+    // A new size with the same text stays unseen until the period is over.
+    ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"size=12"));
+    g_now += 2999;
+    snapshot = pass();
+    EXPECT_EQ(styleReads(), 3);
+    EXPECT_EQ(snapshot.indicator.style.fontSize, 9.0f);
+    g_now += 1;
+    snapshot = pass();
+    EXPECT_EQ(styleReads(), 6);
+    EXPECT_EQ(snapshot.indicator.style.fontSize, 12.0f);
+
+    // A new text is read with its style on the same pass.
+    ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"size=10"));
+    ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
+    g_now += 1;
+    snapshot = pass();
+    EXPECT_EQ(styleReads(), 9);
+    ASSERT_EQ(snapshot.indicator.lines.size(), 1u);
+    EXPECT_EQ(snapshot.indicator.lines[0].text, L"DEU");
+    EXPECT_EQ(snapshot.indicator.style.fontSize, 10.0f);
+    g_now += 100;
+    pass();
+    EXPECT_EQ(styleReads(), 9);
+}
+
+TEST_F(ReaderScan, StyleFieldsOfOtherTypesStayReset) {
+    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"color=mixed font=mixed"));
+    const TaskbarSnapshot snapshot = pass();
+    ASSERT_TRUE(snapshot.indicator.fresh);
+    EXPECT_EQ(snapshot.indicator.style.fontName, L"");
+    EXPECT_FALSE(snapshot.indicator.style.hasTextColor);
+    EXPECT_EQ(snapshot.indicator.style.fontSize, 9.0f);
+}
+
+TEST_F(ReaderScan, LostPrimaryTaskbarKeepsTheLastIndicatorUntilItComesBack) {
+    startShell(threeTaskbarScenario());
+    const TaskbarSnapshot first = pass();
+    ASSERT_TRUE(first.indicator.found);
+    ASSERT_TRUE(first.indicator.fresh);
+
+    ASSERT_TRUE(shell.RemoveTaskbar(L"primary"));
+    g_now += 10000;
+    const TaskbarSnapshot lost = pass();
+    EXPECT_TRUE(lost.indicator.found);
+    EXPECT_FALSE(lost.indicator.fresh);
+    ASSERT_EQ(lost.indicator.lines.size(), 1u);
+    EXPECT_EQ(lost.indicator.lines[0].text, L"ENG");
+    EXPECT_EQ(rectText(lost.indicator.buttonRect), rectText(first.indicator.buttonRect));
+    EXPECT_EQ(lost.indicator.style.fontName, L"Segoe UI");
+    EXPECT_EQ(lost.taskbars.size(), 2u);
+
+    ASSERT_TRUE(shell.AddTaskbar(readertest::primaryTaskbarFragment(L"\"DEU\"")));
+    const TaskbarSnapshot back = pass();
+    EXPECT_TRUE(back.indicator.found);
+    EXPECT_TRUE(back.indicator.fresh);
+    ASSERT_EQ(back.indicator.lines.size(), 1u);
+    EXPECT_EQ(back.indicator.lines[0].text, L"DEU");
+}
+
+TEST_F(ReaderScan, UnreadableIndicatorIsCarriedOverAndNeverFoundStaysEmpty) {
+    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(shell.SetNullName(L"indicator-text"));
+    TaskbarSnapshot snapshot = pass();
+    EXPECT_FALSE(snapshot.indicator.found);
+    EXPECT_FALSE(snapshot.indicator.fresh);
+    EXPECT_EQ(snapshot.indicator.dpi, 96u);
+    EXPECT_TRUE(snapshot.indicator.lines.empty());
+
+    ASSERT_TRUE(shell.SetName(L"indicator-text", L"ENG"));
+    ASSERT_TRUE(pass().indicator.fresh);
+    ASSERT_TRUE(shell.SetFailing(L"primary", E_FAIL, fakeshell::kOpSearch));
+    snapshot = pass();
+    EXPECT_TRUE(snapshot.indicator.found);
+    EXPECT_FALSE(snapshot.indicator.fresh);
+    ASSERT_EQ(snapshot.indicator.lines.size(), 1u);
+    EXPECT_EQ(snapshot.indicator.lines[0].text, L"ENG");
+}
+
+TEST_F(ReaderScan, FindsTheIndicatorAmongOtherTrayButtons) {
+    startShell(LR"(taskbar primary primary rect=0,1032,1920,1080
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock" rect=1500,1032,1548,1080
+    element class=TextBlock id=InnerTextBlock type=text name="12:45 01.02" rect=1500,1040,1548,1070
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Icons" rect=1548,1032,1596,1080
+    element class=TextBlock id=InnerTextBlock type=text name="\uE001\uF8FF" rect=1550,1040,1590,1070
+  element class=SystemTray.NormalButtonX id=SystemTrayIcon type=button name="Other class" rect=1596,1032,1644,1080
+    element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=1600,1040,1640,1070
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Other id" rect=1644,1032,1692,1080
+    element class=TextBlock id=innerTextBlock type=text name="ENG" rect=1650,1040,1690,1070
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Empty block" rect=1692,1032,1740,1080
+    element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=1700,1070,1730,1040
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator" rect=1740,1032,1788,1080
+    element class=Image id=Icon type=image name="Keyboard" rect=1744,1036,1784,1076
+    element class=TextBlock id=InnerTextBlock type=text name="\u200E\u0423\u041A\u0420\u200F" rect=1744,1058,1784,1076 font="Segoe UI" size=11 color=0x00FF00
+    element class=TextBlock id=InnerTextBlock type=text name="\u202AUK\u202C" rect=1744,1038,1784,1056 font="Segoe UI" size=7 color=0x0000FF
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Later" rect=1788,1032,1836,1080
+    element class=TextBlock id=InnerTextBlock type=text name="FRA" rect=1790,1040,1830,1070
+)");
+    const TaskbarSnapshot snapshot = pass();
+    ASSERT_TRUE(snapshot.indicator.fresh);
+    EXPECT_EQ(rectText(snapshot.indicator.buttonRect), L"1740,1032,1788,1080");
+    ASSERT_EQ(snapshot.indicator.lines.size(), 2u);
+    EXPECT_EQ(snapshot.indicator.lines[0].text, L"UK");
+    EXPECT_EQ(rectText(snapshot.indicator.lines[0].rect), L"1744,1038,1784,1056");
+    EXPECT_EQ(snapshot.indicator.lines[1].text, L"\x0423\x041A\x0420");
+    // The style comes from the first line in children order.
+    EXPECT_EQ(snapshot.indicator.style.fontSize, 11.0f);
+    EXPECT_TRUE(snapshot.indicator.style.hasTextColor);
+    EXPECT_EQ(snapshot.indicator.style.textColor, 0x00FF00u);
+}
+
+TEST_F(ReaderScan, SecondaryTaskbarWithoutTrayKeepsItsDistanceFromTheFarEdge) {
+    startShell(threeTaskbarScenario());
+    const HWND secondary = shell.Taskbar(L"secondary");
+    auto entryOf = [secondary](const TaskbarSnapshot& snapshot) {
+        SecondaryTaskbarInfo found;
+        for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
+            if (entry.hwnd == secondary) found = entry;
+        }
+        return found;
+    };
+    EXPECT_EQ(entryOf(pass()).trayStart, 900);
+
+    // The tray buttons go off screen; the window moves right by 100.
+    ASSERT_TRUE(shell.SetAttributes(L"secondary-tray", L"offscreen=1"));
+    ASSERT_TRUE(shell.SetAttributes(L"secondary-clock", L"offscreen=1"));
+    ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{100, 0, 2020, 48}));
+    SecondaryTaskbarInfo entry = entryOf(pass());
+    EXPECT_TRUE(entry.valid);
+    EXPECT_EQ(entry.farEdge, 2020);
+    EXPECT_EQ(entry.trayStart, 1000);
+    EXPECT_TRUE(entry.hasContentEnd);
+    EXPECT_EQ(entry.contentEnd, 800);
+
+    // A search that fails is a taskbar without tray elements.
+    ASSERT_TRUE(shell.SetFailing(L"secondary", E_FAIL, fakeshell::kOpSearch));
+    ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{0, 0, 1920, 48}));
+    entry = entryOf(pass());
+    EXPECT_EQ(entry.trayStart, 900);
+    EXPECT_FALSE(entry.hasContentEnd);
+}
+
+TEST_F(ReaderScan, NewSecondaryTaskbarWithoutTrayGetsTheMargin) {
+    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(shell.AddTaskbar(L"taskbar bare secondary rect=0,100,1000,148\n"));
+    const HWND bare = shell.Taskbar(L"bare");
+    const TaskbarSnapshot snapshot = pass();
+    ASSERT_EQ(snapshot.taskbars.size(), 3u);
+    for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
+        if (entry.hwnd != bare) continue;
+        EXPECT_TRUE(entry.valid);
+        EXPECT_FALSE(entry.vertical);
+        EXPECT_EQ(entry.farEdge, 1000);
+        EXPECT_EQ(entry.trayStart, 992);
+        EXPECT_FALSE(entry.hasContentEnd);
+    }
+}
+
+TEST_F(ReaderScan, SignalledStopAbandonsThePassAndKeepsTheMemory) {
+    startShell(threeTaskbarScenario());
+    const HWND secondary = shell.Taskbar(L"secondary");
+    TaskbarSnapshot next;
+    ASSERT_TRUE(scanner.runPass(stopEvent, next));  // remembers the tray at 900
+
+    SetEvent(stopEvent);
+    EXPECT_FALSE(scanner.runPass(stopEvent, next));
+    ResetEvent(stopEvent);
+
+    ASSERT_TRUE(shell.SetAttributes(L"secondary-tray", L"offscreen=1"));
+    ASSERT_TRUE(shell.SetAttributes(L"secondary-clock", L"offscreen=1"));
+    ASSERT_TRUE(scanner.runPass(stopEvent, next));
+    bool seen = false;
+    for (const SecondaryTaskbarInfo& entry : next.taskbars) {
+        if (entry.hwnd != secondary) continue;
+        seen = true;
+        EXPECT_EQ(entry.trayStart, 900);
+    }
+    EXPECT_TRUE(seen);
+}

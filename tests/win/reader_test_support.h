@@ -1,0 +1,136 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// What the reader tests share: a message-only window on the test thread that
+// records the reader's notices, and waits that pump this thread's messages
+// while polling a condition against a deadline.
+
+namespace readertest {
+
+constexpr UINT kNotifyMessage = WM_APP + 1;
+
+struct Notice {
+    WPARAM what;
+    ULONGLONG tick;
+};
+
+class NotifySink {
+public:
+    NotifySink() {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &NotifySink::WindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kClassName;
+        RegisterClassExW(&wc);  // already registered by an earlier sink: fine
+        window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+    }
+    ~NotifySink() {
+        if (window_) DestroyWindow(window_);
+    }
+    NotifySink(const NotifySink&) = delete;
+    NotifySink& operator=(const NotifySink&) = delete;
+
+    HWND window() const { return window_; }
+    const std::vector<Notice>& notices() const { return notices_; }
+    size_t count(WPARAM what) const {
+        size_t n = 0;
+        for (const Notice& notice : notices_) n += notice.what == what ? 1 : 0;
+        return n;
+    }
+
+private:
+    static constexpr wchar_t kClassName[] = L"Kestrola.ReaderTest.Sink";
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<NotifySink*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == kNotifyMessage && self) {
+            self->notices_.push_back({wParam, GetTickCount64()});
+            return 0;
+        }
+        if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HWND window_ = nullptr;
+    std::vector<Notice> notices_;
+};
+
+inline void pumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Pumps this thread's messages until done() holds or timeoutMs passes.
+template <typename Condition>
+bool pumpUntil(Condition done, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        pumpMessages();
+        if (done()) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        const DWORD slice = static_cast<DWORD>(deadline - now < 10 ? deadline - now : 10);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, slice, QS_ALLINPUT);
+    }
+}
+
+// The primary taskbar of the standard scenario, with the indicator showing
+// text; a horizontal secondary taskbar whose application buttons end at x = 700
+// and whose tray starts at x = 900; a vertical one on the right whose buttons
+// end at y = 200 and whose tray starts at y = 900.
+inline std::wstring primaryTaskbarFragment(const wchar_t* text) {
+    return std::wstring(LR"(taskbar primary primary rect=0,1032,1920,1080
+  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,1032,1600,1080
+    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=600,1032,696,1080
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=600,1032,648,1080
+  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1600,1032,1920,1080
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Volume" rect=1680,1032,1728,1080 ref=volume
+      element class=TextBlock id=InnerTextBlock type=text name="\uE995" rect=1694,1046,1714,1066 font="Segoe Fluent Icons" size=12 weight=400 color=0xFFFFFF
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator" rect=1728,1032,1776,1080 ref=indicator
+      element class=TextBlock id=InnerTextBlock type=text name=)") +
+           text + LR"( rect=1737,1046,1767,1066 font="Segoe UI" size=9 weight=400 color=0xF0E0D0 ref=indicator-text
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock" rect=1776,1032,1872,1080 ref=clock
+      element class=TextBlock id=InnerTextBlock type=text name="12:00" rect=1800,1046,1848,1066 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
+)";
+}
+
+inline std::wstring secondaryTaskbarsFragment() {
+    return LR"(taskbar secondary secondary rect=0,0,1920,48
+  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,0,880,48
+    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=500,0,700,48
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=500,0,600,48
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=600,0,700,48
+  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=900,0,1920,48
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=900,0,948,48 ref=secondary-tray
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock" rect=1800,0,1896,48 ref=secondary-clock
+taskbar side secondary rect=1920,0,1968,1080
+  element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=1920,100,1968,200
+    element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=1920,100,1968,150
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=1920,900,1968,948
+)";
+}
+
+inline std::wstring threeTaskbarScenario() { return primaryTaskbarFragment(L"\"ENG\"") + secondaryTaskbarsFragment(); }
+
+// The secondary taskbar windows in the order a top-level window search finds them.
+inline std::vector<HWND> secondaryTaskbarsInSearchOrder() {
+    std::vector<HWND> windows;
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"Shell_SecondaryTrayWnd", nullptr)) != nullptr) {
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+}  // namespace readertest

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "reader/taskbar_reader.h"
+#include "reader_test_support.h"
+#include "support/fake_shell.h"
+
+using fakeshell::Call;
+using readertest::kNotifyMessage;
+using readertest::pumpUntil;
+
+namespace {
+constexpr DWORD kWaitMs = 10000;
+constexpr WPARAM kPassEnded = 0;
+constexpr WPARAM kAutomationUnavailable = 1;
+
+class ReaderThread : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registration.ok());
+        ASSERT_TRUE(control.ok());
+        ASSERT_TRUE(sink.window() != nullptr);
+    }
+
+    void startShell() { ASSERT_TRUE(shell.Start(readertest::threeTaskbarScenario())) << testing::PrintToString(shell.LastError()); }
+
+    bool waitForPasses(size_t count) {
+        return pumpUntil([&] { return sink.count(kPassEnded) >= count; }, kWaitMs);
+    }
+
+    fakeshell::DoubleRegistration registration;
+    fakeshell::DoubleControl control;
+    fakeshell::FakeShell shell;
+    readertest::NotifySink sink;
+    TaskbarReader reader;  // last, so that it stops first
+};
+
+const SecondaryTaskbarInfo* lastEntryFor(const TaskbarSnapshot& snapshot, HWND window) {
+    const SecondaryTaskbarInfo* found = nullptr;
+    for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
+        if (entry.hwnd == window) found = &entry;
+    }
+    return found;
+}
+}  // namespace
+
+TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
+    startShell();
+    const TaskbarSnapshot initial = reader.copySnapshot();
+    EXPECT_FALSE(initial.indicator.found);
+    EXPECT_EQ(initial.indicator.dpi, 96u);
+    EXPECT_TRUE(initial.taskbars.empty());
+
+    ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
+    ASSERT_TRUE(waitForPasses(1));
+    const TaskbarSnapshot snapshot = reader.copySnapshot();
+
+    const PrimaryIndicator& indicator = snapshot.indicator;
+    EXPECT_TRUE(indicator.found);
+    EXPECT_TRUE(indicator.fresh);
+    EXPECT_EQ(indicator.buttonRect.left, 1728);
+    EXPECT_EQ(indicator.buttonRect.top, 1032);
+    EXPECT_EQ(indicator.buttonRect.right, 1776);
+    EXPECT_EQ(indicator.buttonRect.bottom, 1080);
+    EXPECT_EQ(indicator.dpi, 96u);
+    ASSERT_EQ(indicator.lines.size(), 1u);
+    EXPECT_EQ(indicator.lines[0].text, L"ENG");
+    EXPECT_EQ(indicator.lines[0].rect.left, 1737);
+    EXPECT_EQ(indicator.lines[0].rect.top, 1046);
+    EXPECT_EQ(indicator.lines[0].rect.right, 1767);
+    EXPECT_EQ(indicator.lines[0].rect.bottom, 1066);
+    EXPECT_EQ(indicator.style.fontName, L"Segoe UI");
+    EXPECT_EQ(indicator.style.fontSize, 9.0f);
+    EXPECT_TRUE(indicator.style.hasTextColor);
+    EXPECT_EQ(indicator.style.textColor, 0xF0E0D0u);
+
+    const std::vector<HWND> order = readertest::secondaryTaskbarsInSearchOrder();
+    ASSERT_EQ(snapshot.taskbars.size(), 2u);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(snapshot.taskbars[0].hwnd, order[0]);
+    EXPECT_EQ(snapshot.taskbars[1].hwnd, order[1]);
+
+    const SecondaryTaskbarInfo* secondary = lastEntryFor(snapshot, shell.Taskbar(L"secondary"));
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_TRUE(secondary->valid);
+    EXPECT_FALSE(secondary->vertical);
+    EXPECT_EQ(secondary->trayStart, 900);
+    EXPECT_EQ(secondary->farEdge, 1920);
+    EXPECT_TRUE(secondary->hasContentEnd);
+    EXPECT_EQ(secondary->contentEnd, 700);
+
+    const SecondaryTaskbarInfo* side = lastEntryFor(snapshot, shell.Taskbar(L"side"));
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->valid);
+    EXPECT_TRUE(side->vertical);
+    EXPECT_EQ(side->trayStart, 900);
+    EXPECT_EQ(side->farEdge, 1080);
+    EXPECT_TRUE(side->hasContentEnd);
+    EXPECT_EQ(side->contentEnd, 200);
+
+    // Later passes pick up changes.
+    ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
+    reader.wake();
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            const TaskbarSnapshot s = reader.copySnapshot();
+            return s.indicator.lines.size() == 1 && s.indicator.lines[0].text == L"DEU";
+        },
+        kWaitMs));
+    EXPECT_EQ(sink.count(kAutomationUnavailable), 0u);
+}
+
+TEST_F(ReaderThread, TenWakesInOneWaitGiveOneBurst) {
+    startShell();
+    ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
+    ASSERT_TRUE(waitForPasses(2));  // now in the idle rhythm, waiting
+    const size_t before = sink.notices().size();
+    for (int i = 0; i < 10; ++i) reader.wake();
+
+    // A burst is one pass at once and six more 50 ms apart; the pass after
+    // that comes with the idle rhythm of 500 ms.
+    ASSERT_TRUE(pumpUntil([&] { return sink.notices().size() >= before + 8; }, kWaitMs));
+    const std::vector<readertest::Notice>& notices = sink.notices();
+    for (size_t i = before + 1; i < before + 7; ++i) {
+        EXPECT_LT(notices[i].tick - notices[i - 1].tick, 300u) << "pass " << i - before;
+    }
+    EXPECT_GE(notices[before + 7].tick - notices[before + 6].tick, 300u);
+}
+
+TEST_F(ReaderThread, StopDuringAPassPublishesNothingButNotifies) {
+    startShell();
+    ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
+    ASSERT_TRUE(waitForPasses(1));
+
+    // Catch a pass in a slow search of the primary taskbar, move a secondary
+    // taskbar and ask for the stop meanwhile.
+    const HWND primary = shell.Taskbar(L"primary");
+    ASSERT_TRUE(shell.SetSlow(L"primary", 1500, fakeshell::kOpSearch));
+    control.ResetCounts();
+    ASSERT_TRUE(pumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
+    ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{0, 0, 1500, 48}));
+    const size_t noticesBefore = sink.count(kPassEnded);
+    reader.stop();
+
+    EXPECT_TRUE(pumpUntil([&] { return sink.count(kPassEnded) > noticesBefore; }, kWaitMs));
+    const TaskbarSnapshot snapshot = reader.copySnapshot();
+    const SecondaryTaskbarInfo* secondary = lastEntryFor(snapshot, shell.Taskbar(L"secondary"));
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_EQ(secondary->farEdge, 1920);
+    for (const wchar_t* name : {L"secondary", L"side"}) {
+        EXPECT_EQ(control.Count(Call::ElementFromHandle, shell.Taskbar(name)), 0) << name;
+    }
+}
+
+TEST_F(ReaderThread, StopWithoutSecondaryTaskbarsLetsThePassPublish) {
+    ASSERT_TRUE(shell.Start(readertest::primaryTaskbarFragment(L"null")));
+    ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
+    ASSERT_TRUE(waitForPasses(1));
+    ASSERT_FALSE(reader.copySnapshot().indicator.found);
+
+    const HWND primary = shell.Taskbar(L"primary");
+    ASSERT_TRUE(shell.SetSlow(L"primary", 1500, fakeshell::kOpSearch));
+    ASSERT_TRUE(shell.SetName(L"indicator-text", L"ENG"));
+    control.ResetCounts();
+    ASSERT_TRUE(pumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
+    reader.stop();
+
+    const TaskbarSnapshot snapshot = reader.copySnapshot();
+    EXPECT_TRUE(snapshot.indicator.fresh);
+    ASSERT_EQ(snapshot.indicator.lines.size(), 1u);
+    EXPECT_EQ(snapshot.indicator.lines[0].text, L"ENG");
+    EXPECT_TRUE(snapshot.taskbars.empty());
+}
+
+TEST_F(ReaderThread, ReportsAutomationThatCannotBeCreated) {
+    ASSERT_TRUE(control.FailCreation(REGDB_E_CLASSNOTREG));
+    ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
+    ASSERT_TRUE(pumpUntil([&] { return sink.count(kAutomationUnavailable) > 0; }, kWaitMs));
+    reader.stop();
+    readertest::pumpMessages();
+    EXPECT_EQ(sink.count(kPassEnded), 0u);
+    EXPECT_EQ(sink.notices().size(), 1u);
+    EXPECT_FALSE(reader.copySnapshot().indicator.found);
+    EXPECT_EQ(control.LiveObjects(), 0);
+}
+
+TEST_F(ReaderThread, StopIsSafeBeforeStartAndTwice) {
+    reader.stop();
+    startShell();
+    ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
+    ASSERT_TRUE(waitForPasses(1));
+    reader.stop();
+    reader.stop();
+    reader.wake();
+    // The worker released every UI Automation object before it ended.
+    EXPECT_EQ(control.LiveObjects(), 0);
+}
