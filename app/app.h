@@ -2,8 +2,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "reader/taskbar_reader.h"
 #include "render/renderer.h"
@@ -19,8 +17,6 @@ constexpr int32_t ZORDER_BURST_TICKS = 4;
 constexpr wchar_t kMainWindowClass[] = L"Vornik.Kestrola.Main";
 constexpr wchar_t kAppTitle[] = L"Vornik.Kestrola";
 
-class Overlay;
-
 // The application object of a normal run: owns the renderer, the reader
 // thread, the overlays, two hidden windows, three WinEvent hooks and two timers.
 class App {
@@ -32,8 +28,13 @@ public:
 
     int Run(HINSTANCE instance);
 
+    // Start-up steps up to the message loop (0 on success, else the exit code),
+    // and the teardown after it; Run is Start, the loop, TearDown.
+    int Start(HINSTANCE moduleInstance);
+    bool CreateWindows();
+    void TearDown();
+
     void Refresh();
-    void SyncOverlays();
     void KeepOverlaysOnTop();
     void StartZOrderBurst();
     void OnOverlayLeftClick();
@@ -57,10 +58,12 @@ public:
     uint64_t lastThemePollTick = 0;
     bool refreshing = false;
     bool menuActive = false;
-    std::vector<std::unique_ptr<Overlay>> overlays;
+    // Z-order checks run so far (every overlay is checked in each one).
+    uint32_t zorderChecks = 0;
 
 private:
-    void TearDown();
+    int RunMessageLoop();
+    void OnReaderFatalError();
 };
 
 extern App* g_app;

@@ -1,12 +1,47 @@
 #include "app/entry_point.h"
 
-#include "app/run_mode.h"
+#include <objbase.h>
 
-int RunEntryPoint(HINSTANCE, const wchar_t* commandLine) {
+#include <memory>
+
+#include "app/app.h"
+#include "app/run_mode.h"
+#include "app/unique_handle.h"
+#include "settings/uninstall.h"
+
+namespace {
+constexpr wchar_t kSingleInstanceMutex[] = L"Local\\Vornik.Kestrola.SingleInstance";
+
+int RunDiagnosticsMode() {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    // The report and its opening in Notepad come with the diagnostics report;
+    // until then no report is written, which ends the mode like a failed write.
+    CoUninitialize();
+    return 0;
+}
+
+int RunUninstallMode() {
+    if (!ConfirmUninstall(nullptr)) return 1;
+    CloseRunningInstance();
+    return 0;
+}
+
+int RunNormalMode(HINSTANCE instance) {
+    UniqueKernelHandle mutex(CreateMutexW(nullptr, TRUE, kSingleInstanceMutex));
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    // The mutex outlives the App, so a start during shutdown still sees it.
+    auto app = std::make_unique<App>();
+    const int exitCode = app->Run(instance);
+    app.reset();
+    return exitCode;
+}
+}  // namespace
+
+int RunEntryPoint(HINSTANCE instance, const wchar_t* commandLine) {
     switch (SelectRunMode(commandLine ? commandLine : L"")) {
-    case RunMode::Diagnostics: return 0;
-    case RunMode::Uninstall: return 0;
+    case RunMode::Diagnostics: return RunDiagnosticsMode();
+    case RunMode::Uninstall: return RunUninstallMode();
     case RunMode::Normal: break;
     }
-    return 0;
+    return RunNormalMode(instance);
 }

@@ -1,0 +1,168 @@
+#include "app/app.h"
+
+#include "app/error_box.h"
+#include "app/zorder_event_filter.h"
+#include "settings/autostart.h"
+
+App* g_app = nullptr;
+
+namespace {
+constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
+constexpr uint64_t kThemePollMs = 1000;
+constexpr WPARAM kReaderCannotConnect = 1;
+
+HWINEVENTHOOK InstallHook(DWORD first, DWORD last, WINEVENTPROC callback) {
+    return SetWinEventHook(first, last, nullptr, callback, 0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+}
+
+void RemoveHook(HWINEVENTHOOK& hook) {
+    if (hook) UnhookWinEvent(hook);
+    hook = nullptr;
+}
+}  // namespace
+
+App::App() = default;
+
+App::~App() {
+    if (g_app == this) g_app = nullptr;
+}
+
+int App::Run(HINSTANCE moduleInstance) {
+    if (const int failure = Start(moduleInstance)) return failure;
+    const int exitCode = RunMessageLoop();
+    TearDown();
+    return exitCode;
+}
+
+int App::Start(HINSTANCE moduleInstance) {
+    instance = moduleInstance;
+    g_app = this;
+    MigrateLegacyAutostart();
+    if (!renderer.CreateFactories()) {
+        ShowErrorBox(ErrorGraphicsInit);
+        return 1;
+    }
+    if (!CreateWindows()) return 1;
+    if (!reader.start(messageWindow, WM_READER_NOTIFY)) {
+        ShowErrorBox(ErrorReaderStart);
+        return 1;
+    }
+    foregroundHook = InstallHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, OnForegroundEvent);
+    captureHook = InstallHook(EVENT_SYSTEM_CAPTURESTART, EVENT_SYSTEM_CAPTUREEND, OnZOrderEvent);
+    reorderHook = InstallHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_REORDER, OnZOrderEvent);
+    Refresh();
+    SetTimer(messageWindow, TIMER_REFRESH, REFRESH_PERIOD_MS, nullptr);
+    return 0;
+}
+
+bool App::CreateWindows() {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &App::WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kMainWindowClass;
+    if (!RegisterClassExW(&windowClass)) return false;
+    messageWindow = CreateWindowExW(0, kMainWindowClass, kAppTitle, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
+                                    nullptr);
+    if (!messageWindow) return false;
+    popupWindow = CreateWindowExW(WS_EX_TOOLWINDOW, kMainWindowClass, kAppTitle, WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, instance, nullptr);
+    return popupWindow != nullptr;
+}
+
+int App::RunMessageLoop() {
+    MSG message = {};
+    BOOL result;
+    while ((result = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // A retrieval error is a failure, not an ordinary quit.
+    return result < 0 ? 1 : static_cast<int>(message.wParam);
+}
+
+void App::TearDown() {
+    if (messageWindow) {
+        KillTimer(messageWindow, TIMER_REFRESH);
+        KillTimer(messageWindow, TIMER_ZORDER);
+    }
+    RemoveHook(foregroundHook);
+    RemoveHook(captureHook);
+    RemoveHook(reorderHook);
+    reader.stop();
+    if (popupWindow) DestroyWindow(popupWindow);
+    popupWindow = nullptr;
+    if (messageWindow) DestroyWindow(messageWindow);
+    messageWindow = nullptr;
+}
+
+void App::Refresh() {
+    if (refreshing || menuActive) return;
+    refreshing = true;
+    const uint64_t now = GetTickCount64();
+    if (now - lastThemePollTick >= kThemePollMs) {
+        DWORD lightTheme = 1;
+        DWORD size = sizeof(lightTheme);
+        RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
+        lastThemePollTick = now;
+        darkTaskbar = lightTheme == 0;
+    }
+    const TaskbarSnapshot snapshot = reader.copySnapshot();
+    (void)snapshot;
+    refreshing = false;
+}
+
+void App::KeepOverlaysOnTop() {
+    if (refreshing || menuActive) return;
+    ++zorderChecks;
+}
+
+void App::StartZOrderBurst() {
+    KeepOverlaysOnTop();
+    zorderTicksLeft = ZORDER_BURST_TICKS;
+    SetTimer(messageWindow, TIMER_ZORDER, ZORDER_PERIOD_MS, nullptr);
+}
+
+void App::OnReaderFatalError() {
+    // Nothing may move or redraw while the box is up; the flag stays set until the quit.
+    refreshing = true;
+    ShowErrorBox(ErrorAutomationConnect);
+    PostQuitMessage(1);
+}
+
+LRESULT CALLBACK App::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_REMOTE_QUIT) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    App* app = g_app;
+    if (!app) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_READER_NOTIFY && wParam == kReaderCannotConnect) {
+        app->OnReaderFatalError();
+        return 0;
+    }
+    if ((message == WM_TIMER && wParam == TIMER_REFRESH) || message == WM_READER_NOTIFY) {
+        app->Refresh();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == TIMER_ZORDER) {
+        app->KeepOverlaysOnTop();
+        if (--app->zorderTicksLeft <= 0) KillTimer(window, TIMER_ZORDER);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+    if (g_app) g_app->Refresh();
+}
+
+void CALLBACK OnZOrderEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LONG childId, DWORD, DWORD) {
+    if (!g_app) return;
+    EventWindow kind = EventWindow::NoneOrDesktop;
+    if (window && window != GetDesktopWindow())
+        kind = GetAncestor(window, GA_ROOT) == window ? EventWindow::RootWindow : EventWindow::ChildWindow;
+    if (!ShouldStartZOrderBurst(event, objectId, childId, kind)) return;
+    g_app->StartZOrderBurst();
+}

@@ -1,0 +1,8 @@
+#include "app/error_box.h"
+
+#include <windows.h>
+
+#include "app/app.h"
+#include "settings/ui_language.h"
+
+void ShowErrorBox(MessageId id) { MessageBoxW(nullptr, GetMessageText(id), kAppTitle, MB_ICONERROR | MB_OK); }

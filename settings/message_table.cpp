@@ -1,0 +1,32 @@
+#include "settings/message_table.h"
+
+namespace {
+struct MessageTexts {
+    const wchar_t* russian;
+    const wchar_t* english;
+};
+
+const MessageTexts kMessages[kMessageCount] = {
+    {L"Запускать при входе в Windows", L"Start with Windows"},
+    {L"Открыть папку программы", L"Open program folder"},
+    {L"Язык", L"Language"},
+    {L"Удалить программу\u2026", L"Uninstall\u2026"},
+    {L"Выход", L"Exit"},
+    {L"Удалить Vornik.Kestrola?\n\nБудут удалены автозапуск, настройки и файл программы. Папка программы "
+     L"удалится, если в ней больше ничего нет.",
+     L"Uninstall Vornik.Kestrola?\n\nThe startup entry, settings and the program file will be removed. The "
+     L"program folder is removed if nothing else is left in it."},
+    {L"Автозапуск и настройки удалены. Файл программы удалится через несколько секунд после закрытия этого окна.",
+     L"The startup entry and settings have been removed. The program file will be deleted a few seconds after you "
+     L"close this window."},
+    {L"Не удалось инициализировать Direct2D/DirectWrite.", L"Failed to initialize Direct2D/DirectWrite."},
+    {L"Не удалось запустить чтение панели задач.", L"Failed to start reading the taskbar."},
+    {L"Не удалось подключиться к UI Automation: панель задач не прочитать.",
+     L"Failed to connect to UI Automation: the taskbar cannot be read."},
+};
+}  // namespace
+
+const wchar_t* LookUpMessage(MessageId id, UiLanguage language) {
+    const MessageTexts& texts = kMessages[id];
+    return language == UiLanguageRussian ? texts.russian : texts.english;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// 0 Russian, 1 English.
+enum UiLanguage : int { UiLanguageRussian = 0, UiLanguageEnglish = 1 };
+
+enum MessageId : int {
+    MenuAutostart = 0,
+    MenuOpenFolder = 1,
+    MenuLanguage = 2,
+    MenuUninstall = 3,
+    MenuExit = 4,
+    UninstallConfirm = 5,
+    UninstallDone = 6,
+    ErrorGraphicsInit = 7,
+    ErrorReaderStart = 8,
+    ErrorAutomationConnect = 9,
+};
+
+constexpr int kMessageCount = 10;
+
+// The constant text of a message in a language; valid for the process's life.
+const wchar_t* LookUpMessage(MessageId id, UiLanguage language);

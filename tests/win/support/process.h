@@ -1,0 +1,70 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Helpers for tests that drive real programs under Wine: start them, find
+// their windows, answer their message boxes, read their exit codes.
+namespace testsupport {
+
+// Full path of a file beside the test executable (the build output folder).
+std::wstring BesideTests(const std::wstring& fileName);
+std::wstring ProgramPath();  // the real Vornik.Kestrola.exe
+
+// Polls `condition` every few milliseconds until it holds or `timeoutMs` passes.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+
+// A child process, terminated by the destructor when it still runs.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+
+    // Starts `path` with `arguments` (appended after the quoted path). Extra
+    // environment entries ("NAME=value") are added to the test's own.
+    bool Start(const std::wstring& path, const std::wstring& arguments,
+               const std::vector<std::wstring>& extraEnvironment = {});
+
+    DWORD id() const { return processId_; }
+    HANDLE handle() const { return process_; }
+    bool Running() const;
+    // The exit code once the process has ended within `timeoutMs`.
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs);
+    void Terminate();
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD processId_ = 0;
+};
+
+// Top-level windows of a class (and title, when given) owned by a process.
+std::vector<HWND> FindTopLevelWindows(DWORD processId, const wchar_t* className, const wchar_t* title = nullptr);
+// Message-only windows of a class owned by a process.
+std::vector<HWND> FindMessageOnlyWindows(DWORD processId, const wchar_t* className);
+// Every window (top-level or message-only) that a process still has.
+size_t CountWindowsOf(DWORD processId);
+
+struct MessageBoxInfo {
+    HWND window = nullptr;
+    std::wstring caption;
+    std::wstring text;
+};
+// Waits for a message box (#32770) of the process and reads its caption and text.
+std::optional<MessageBoxInfo> WaitForMessageBox(DWORD processId, DWORD timeoutMs);
+// Presses a button (IDOK, IDYES, IDNO...) of a message box.
+void PressButton(HWND box, int buttonId);
+
+// Registry values under HKEY_CURRENT_USER for test set-up.
+void SetUserString(const wchar_t* key, const wchar_t* name, const std::wstring& value);
+void SetUserDword(const wchar_t* key, const wchar_t* name, DWORD value);
+void DeleteUserValue(const wchar_t* key, const wchar_t* name);
+std::optional<std::wstring> ReadUserString(const wchar_t* key, const wchar_t* name);
+
+}  // namespace testsupport
