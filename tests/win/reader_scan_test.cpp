@@ -39,9 +39,10 @@ protected:
     }
     void TearDown() override { CloseHandle(stopEvent); }
 
-    void startShell(const std::wstring& scenario) {
-        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
-        ASSERT_TRUE(scanner.openAutomation());
+    testing::AssertionResult startShell(const std::wstring& scenario) {
+        if (!shell.Start(scenario)) return testing::AssertionFailure() << testing::PrintToString(shell.LastError());
+        if (!scanner.openAutomation()) return testing::AssertionFailure() << "UI Automation did not open";
+        return testing::AssertionSuccess();
     }
 
     TaskbarSnapshot pass() {
@@ -67,7 +68,7 @@ TEST(SystemLetter, AsksTheCharacterTable) {
 }
 
 TEST_F(ReaderScan, OneConnectionAndOneSearchPerTaskbar) {
-    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
     control.ResetCounts();
     pass();
     for (const wchar_t* name : {L"primary", L"secondary", L"side"}) {
@@ -86,7 +87,7 @@ TEST_F(ReaderScan, OneConnectionAndOneSearchPerTaskbar) {
 }
 
 TEST_F(ReaderScan, ReadsTextAttributesOncePerPeriodOrWhenTheTextChanges) {
-    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
     control.ResetCounts();
     TaskbarSnapshot snapshot = pass();
     EXPECT_EQ(styleReads(), 3);
@@ -118,7 +119,7 @@ TEST_F(ReaderScan, ReadsTextAttributesOncePerPeriodOrWhenTheTextChanges) {
 }
 
 TEST_F(ReaderScan, StyleFieldsOfOtherTypesStayReset) {
-    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
     ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"color=mixed font=mixed"));
     const TaskbarSnapshot snapshot = pass();
     ASSERT_TRUE(snapshot.indicator.fresh);
@@ -128,7 +129,7 @@ TEST_F(ReaderScan, StyleFieldsOfOtherTypesStayReset) {
 }
 
 TEST_F(ReaderScan, LostPrimaryTaskbarKeepsTheLastIndicatorUntilItComesBack) {
-    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
     const TaskbarSnapshot first = pass();
     ASSERT_TRUE(first.indicator.found);
     ASSERT_TRUE(first.indicator.fresh);
@@ -153,7 +154,7 @@ TEST_F(ReaderScan, LostPrimaryTaskbarKeepsTheLastIndicatorUntilItComesBack) {
 }
 
 TEST_F(ReaderScan, UnreadableIndicatorIsCarriedOverAndNeverFoundStaysEmpty) {
-    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
     ASSERT_TRUE(shell.SetNullName(L"indicator-text"));
     TaskbarSnapshot snapshot = pass();
     EXPECT_FALSE(snapshot.indicator.found);
@@ -172,7 +173,7 @@ TEST_F(ReaderScan, UnreadableIndicatorIsCarriedOverAndNeverFoundStaysEmpty) {
 }
 
 TEST_F(ReaderScan, FindsTheIndicatorAmongOtherTrayButtons) {
-    startShell(LR"(taskbar primary primary rect=0,1032,1920,1080
+    ASSERT_TRUE(startShell(LR"(taskbar primary primary rect=0,1032,1920,1080
   element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock" rect=1500,1032,1548,1080
     element class=TextBlock id=InnerTextBlock type=text name="12:45 01.02" rect=1500,1040,1548,1070
   element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Icons" rect=1548,1032,1596,1080
@@ -189,7 +190,7 @@ TEST_F(ReaderScan, FindsTheIndicatorAmongOtherTrayButtons) {
     element class=TextBlock id=InnerTextBlock type=text name="\u202AUK\u202C" rect=1744,1038,1784,1056 font="Segoe UI" size=7 color=0x0000FF
   element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Later" rect=1788,1032,1836,1080
     element class=TextBlock id=InnerTextBlock type=text name="FRA" rect=1790,1040,1830,1070
-)");
+)"));
     const TaskbarSnapshot snapshot = pass();
     ASSERT_TRUE(snapshot.indicator.fresh);
     EXPECT_EQ(rectText(snapshot.indicator.buttonRect), L"1740,1032,1788,1080");
@@ -204,7 +205,7 @@ TEST_F(ReaderScan, FindsTheIndicatorAmongOtherTrayButtons) {
 }
 
 TEST_F(ReaderScan, SecondaryTaskbarWithoutTrayKeepsItsDistanceFromTheFarEdge) {
-    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
     const HWND secondary = shell.Taskbar(L"secondary");
     auto entryOf = [secondary](const TaskbarSnapshot& snapshot) {
         SecondaryTaskbarInfo found;
@@ -235,7 +236,7 @@ TEST_F(ReaderScan, SecondaryTaskbarWithoutTrayKeepsItsDistanceFromTheFarEdge) {
 }
 
 TEST_F(ReaderScan, NewSecondaryTaskbarWithoutTrayGetsTheMargin) {
-    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
     ASSERT_TRUE(shell.AddTaskbar(L"taskbar bare secondary rect=0,100,1000,148\n"));
     const HWND bare = shell.Taskbar(L"bare");
     const TaskbarSnapshot snapshot = pass();
@@ -251,7 +252,7 @@ TEST_F(ReaderScan, NewSecondaryTaskbarWithoutTrayGetsTheMargin) {
 }
 
 TEST_F(ReaderScan, SignalledStopAbandonsThePassAndKeepsTheMemory) {
-    startShell(threeTaskbarScenario());
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
     const HWND secondary = shell.Taskbar(L"secondary");
     TaskbarSnapshot next;
     ASSERT_TRUE(scanner.runPass(stopEvent, next));  // remembers the tray at 900

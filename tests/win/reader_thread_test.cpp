@@ -22,7 +22,10 @@ protected:
         ASSERT_TRUE(sink.window() != nullptr);
     }
 
-    void startShell() { ASSERT_TRUE(shell.Start(readertest::threeTaskbarScenario())) << testing::PrintToString(shell.LastError()); }
+    testing::AssertionResult startShell(const std::wstring& scenario = readertest::threeTaskbarScenario()) {
+        if (shell.Start(scenario)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << testing::PrintToString(shell.LastError());
+    }
 
     bool waitForPasses(size_t count) {
         return pumpUntil([&] { return sink.count(kPassEnded) >= count; }, kWaitMs);
@@ -45,7 +48,7 @@ const SecondaryTaskbarInfo* lastEntryFor(const TaskbarSnapshot& snapshot, HWND w
 }  // namespace
 
 TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
-    startShell();
+    ASSERT_TRUE(startShell());
     const TaskbarSnapshot initial = reader.copySnapshot();
     EXPECT_FALSE(initial.indicator.found);
     EXPECT_EQ(initial.indicator.dpi, 96u);
@@ -111,7 +114,7 @@ TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
 }
 
 TEST_F(ReaderThread, TenWakesInOneWaitGiveOneBurst) {
-    startShell();
+    ASSERT_TRUE(startShell());
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
     ASSERT_TRUE(waitForPasses(2));  // now in the idle rhythm, waiting
     const size_t before = sink.notices().size();
@@ -128,7 +131,7 @@ TEST_F(ReaderThread, TenWakesInOneWaitGiveOneBurst) {
 }
 
 TEST_F(ReaderThread, StopDuringAPassPublishesNothingButNotifies) {
-    startShell();
+    ASSERT_TRUE(startShell());
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
     ASSERT_TRUE(waitForPasses(1));
 
@@ -153,7 +156,7 @@ TEST_F(ReaderThread, StopDuringAPassPublishesNothingButNotifies) {
 }
 
 TEST_F(ReaderThread, StopWithoutSecondaryTaskbarsLetsThePassPublish) {
-    ASSERT_TRUE(shell.Start(readertest::primaryTaskbarFragment(L"null")));
+    ASSERT_TRUE(startShell(readertest::primaryTaskbarFragment(L"null")));
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
     ASSERT_TRUE(waitForPasses(1));
     ASSERT_FALSE(reader.copySnapshot().indicator.found);
@@ -186,7 +189,7 @@ TEST_F(ReaderThread, ReportsAutomationThatCannotBeCreated) {
 
 TEST_F(ReaderThread, StopIsSafeBeforeStartAndTwice) {
     reader.stop();
-    startShell();
+    ASSERT_TRUE(startShell());
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
     ASSERT_TRUE(waitForPasses(1));
     reader.stop();
