@@ -44,7 +44,7 @@ class PropertyCondition : public ConditionBase<IUIAutomationPropertyCondition> {
 public:
     PropertyCondition(PROPERTYID id, PropertyConditionFlags flags) : id_(id), flags_(flags) { VariantInit(&value_); }
     ~PropertyCondition() override { VariantClear(&value_); }
-    HRESULT Init(const VARIANT& value) { return VariantCopy(&value_, const_cast<VARIANT*>(&value)); }
+    HRESULT Init(const VARIANT& value) { return CopyValue(&value_, value); }
 
     bool Matches(const ElementView& view) const override {
         VARIANT current;
@@ -63,8 +63,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_PropertyValue(VARIANT* value) override {
         if (!value) return E_POINTER;
-        VariantInit(value);
-        return VariantCopy(value, &value_);
+        return CopyValue(value, value_);
     }
     HRESULT STDMETHODCALLTYPE get_PropertyConditionFlags(PropertyConditionFlags* flags) override {
         if (!flags) return E_POINTER;

@@ -17,13 +17,11 @@ namespace {
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 
-// Creation fails, in every process, while the shared state asks for it; the
-// attempt is counted either way.
-HRESULT CreationFailure() {
-    LiveTree& tree = LiveTree::Instance();
-    tree.Count(0, fakeshell::Call::CreateAutomation);
-    return tree.CreationFailure();
-}
+// Creation fails, in every process, while the shared state asks for it.
+HRESULT CreationFailure() { return LiveTree::Instance().CreationFailure(); }
+
+// Every attempt to create an automation object counts once, refused or not.
+void CountAttempt() { LiveTree::Instance().Count(0, fakeshell::Call::CreateAutomation); }
 
 class ClassFactory : public IClassFactory {
 public:
@@ -49,6 +47,7 @@ public:
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
+        CountAttempt();
         if (outer) return CLASS_E_NOAGGREGATION;
         const HRESULT failure = CreationFailure();
         if (FAILED(failure)) return failure;
@@ -89,7 +88,10 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void**
     const bool version8 = rclsid == __uuidof(CUIAutomation8);
     if (!version8 && rclsid != __uuidof(CUIAutomation)) return CLASS_E_CLASSNOTAVAILABLE;
     const HRESULT failure = uiadouble::CreationFailure();
-    if (FAILED(failure)) return failure;
+    if (FAILED(failure)) {
+        uiadouble::CountAttempt();
+        return failure;
+    }
     auto* factory = new uiadouble::ClassFactory(version8);
     const HRESULT hr = factory->QueryInterface(riid, out);
     factory->Release();

@@ -51,8 +51,10 @@ Element::~Element() {
 
 ComPtr<Element> Element::Make(const std::shared_ptr<Session>& session, const Located& context,
                               const fakeshell::Element& model, const CacheSpec& spec, int level) {
+    // mingw-w64's ComPtr::Attach adds a reference; take the new object's
+    // only reference through the address instead.
     ComPtr<Element> element;
-    element.Attach(new Element(session, ElementKey{context.hwnd, model.uid}));
+    *element.GetAddressOf() = new Element(session, ElementKey{context.hwnd, model.uid});
     const ElementView view = ViewAt(context, model);
     if (level > 0 || (spec.scope & TreeScope_Element)) {
         for (PROPERTYID id : spec.properties) {
@@ -174,7 +176,7 @@ HRESULT Element::CurrentValue(PROPERTYID id, VARIANT* out) {
 HRESULT Element::CachedValue(PROPERTYID id, VARIANT* out) {
     VariantInit(out);
     for (const auto& property : cachedProperties_) {
-        if (property.first == id) return VariantCopy(out, const_cast<VARIANT*>(&property.second));
+        if (property.first == id) return CopyValue(out, property.second);
     }
     // As UI Automation does for a property the cache request did not ask for.
     return E_INVALIDARG;

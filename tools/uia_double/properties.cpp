@@ -234,6 +234,16 @@ bool PropertyValuesEqual(const VARIANT& a, const VARIANT& b, bool ignoreCase) {
     return false;
 }
 
+HRESULT CopyValue(VARIANT* out, const VARIANT& in) {
+    VariantInit(out);
+    if (in.vt == VT_BSTR && !in.bstrVal) {
+        out->vt = VT_BSTR;
+        out->bstrVal = nullptr;
+        return S_OK;
+    }
+    return VariantCopy(out, const_cast<VARIANT*>(&in));
+}
+
 IUnknown* MixedAttributeValue() { return &g_mixed; }
 IUnknown* NotSupportedValue() { return &g_notSupported; }
 

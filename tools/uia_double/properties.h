@@ -29,6 +29,10 @@ HRESULT GetPropertyValue(const ElementView& view, PROPERTYID id, VARIANT* out);
 // a null string equal to the empty one.
 bool PropertyValuesEqual(const VARIANT& a, const VARIANT& b, bool ignoreCase);
 
+// VariantCopy that keeps a null BSTR null (Wine's VariantCopy makes it an
+// empty string).
+HRESULT CopyValue(VARIANT* out, const VARIANT& in);
+
 // The two reserved values, static objects that need no reference counting.
 IUnknown* MixedAttributeValue();
 IUnknown* NotSupportedValue();
