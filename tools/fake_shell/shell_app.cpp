@@ -198,27 +198,38 @@ bool ShellApp::Publish(std::wstring& error) {
         error = L"the element trees do not fit the shared state";
         return false;
     }
-    shared::LockScope lock(mapping_);
-    if (!lock.held()) {
-        error = L"the shared state is locked";
-        return false;
+    {
+        shared::LockScope lock(mapping_);
+        if (!lock.held()) {
+            error = L"the shared state is locked";
+            return false;
+        }
+        std::memcpy(state->tree, bytes.data(), bytes.size());
+        state->treeBytes = static_cast<uint32_t>(bytes.size());
+        state->taskbarCount = static_cast<uint32_t>(desktop_.taskbars.size());
+        for (uint32_t i = 0; i < shared::kMaxTaskbars; ++i) {
+            shared::TaskbarEntry& entry = state->taskbars[i];
+            entry = shared::TaskbarEntry{};
+            if (i >= desktop_.taskbars.size()) continue;
+            const Taskbar& taskbar = desktop_.taskbars[i];
+            wcsncpy(entry.name, taskbar.name.c_str(), shared::kNameChars - 1);
+            entry.hwnd = taskbar.hwnd;
+        }
+        InterlockedIncrement(&state->treeGeneration);
     }
-    std::memcpy(state->tree, bytes.data(), bytes.size());
-    state->treeBytes = static_cast<uint32_t>(bytes.size());
-    state->taskbarCount = static_cast<uint32_t>(desktop_.taskbars.size());
-    for (uint32_t i = 0; i < shared::kMaxTaskbars; ++i) {
-        shared::TaskbarEntry& entry = state->taskbars[i];
-        entry = shared::TaskbarEntry{};
-        if (i >= desktop_.taskbars.size()) continue;
-        const Taskbar& taskbar = desktop_.taskbars[i];
-        wcsncpy(entry.name, taskbar.name.c_str(), shared::kNameChars - 1);
-        entry.hwnd = taskbar.hwnd;
-    }
-    InterlockedIncrement(&state->treeGeneration);
-    state->controlWindow = reinterpret_cast<uint64_t>(control_);
-    state->shellPid = GetCurrentProcessId();
-    for (const Taskbar& taskbar : desktop_.taskbars)
+    // Drawn before the command is acknowledged, so a screenshot taken after
+    // the acknowledgement shows the change. The first drawing takes long
+    // (DirectWrite loads the system fonts), so it happens outside the lock.
+    for (const Taskbar& taskbar : desktop_.taskbars) {
         InvalidateRect(reinterpret_cast<HWND>(taskbar.hwnd), nullptr, FALSE);
+        UpdateWindow(reinterpret_cast<HWND>(taskbar.hwnd));
+    }
+    // What the starting test waits for, published once everything is drawn.
+    shared::LockScope lock(mapping_);
+    if (lock.held()) {
+        state->controlWindow = reinterpret_cast<uint64_t>(control_);
+        state->shellPid = GetCurrentProcessId();
+    }
     return true;
 }
 
