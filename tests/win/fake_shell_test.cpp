@@ -529,6 +529,14 @@ TEST_F(UiaDouble, SlowTaskbarFailsAfterTheTransactionTimeout) {
     EXPECT_EQ(CurrentName(root.Get()), L"");
     client_.Root(secondary_);
     EXPECT_LT(GetTickCount64() - start, 300u);
+
+    // Getting a taskbar's element is bounded by the connection time-out.
+    ASSERT_TRUE(shell_.SetSlow(L"primary", 400, fakeshell::kOpConnect));
+    ASSERT_EQ(second->put_TransactionTimeout(1000), S_OK);
+    ASSERT_EQ(second->put_ConnectionTimeout(150), S_OK);
+    ComPtr<IUIAutomationElement> slowRoot;
+    EXPECT_EQ(client_.automation->ElementFromHandle(primary_, &slowRoot), kTimeout);
+    EXPECT_EQ(slowRoot, nullptr);
 }
 
 TEST_F(UiaDouble, WithoutIUIAutomation2SlowCallsWaitForTheDefaultTimeout) {
