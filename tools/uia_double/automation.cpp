@@ -59,8 +59,8 @@ HRESULT Automation::CompareRuntimeIds(SAFEARRAY* runtimeId1, SAFEARRAY* runtimeI
 HRESULT Automation::ElementFor(UIA_HWND hwnd, IUIAutomationCacheRequest* request, IUIAutomationElement** element) {
     if (!element) return E_POINTER;
     *element = nullptr;
-    CacheSpec spec = DefaultSpec();
-    if (!hwnd || (request && !SpecOf(request, spec))) return E_INVALIDARG;
+    CachePlan plan = DefaultPlan();
+    if (!hwnd || (request && !PlanOf(request, plan))) return E_INVALIDARG;
     const uint64_t window = reinterpret_cast<uint64_t>(hwnd);
     LiveTree& tree = LiveTree::Instance();
     HRESULT hr = tree.Enter(*session_, window, fakeshell::Call::ElementFromHandle, fakeshell::kOpConnect);
@@ -72,7 +72,7 @@ HRESULT Automation::ElementFor(UIA_HWND hwnd, IUIAutomationCacheRequest* request
     Located located;
     hr = tree.Locate(key, located);
     if (FAILED(hr)) return hr;
-    *element = Element::Make(session_, located, located.element(), spec, 0).Detach();
+    *element = Element::Make(session_, located, located.element(), plan, 0).Detach();
     return S_OK;
 }
 

@@ -31,16 +31,16 @@ HRESULT CreateContentViewCondition(IUIAutomationCondition** out) {
     return CreateViewCondition(UIA_IsContentElementPropertyId, out);
 }
 
-CacheSpec DefaultSpec() {
-    CacheSpec spec;
-    spec.properties.push_back(UIA_RuntimeIdPropertyId);
-    if (SUCCEEDED(CreateControlViewCondition(&spec.filter))) spec.filterImpl = ConditionOf(spec.filter.Get());
-    return spec;
+CachePlan DefaultPlan() {
+    CachePlan plan;
+    plan.properties.push_back(UIA_RuntimeIdPropertyId);
+    if (SUCCEEDED(CreateControlViewCondition(&plan.filter))) plan.filterImpl = ConditionOf(plan.filter.Get());
+    return plan;
 }
 
 HRESULT CacheRequest::Create(IUIAutomationCacheRequest** out) {
     if (!out) return E_POINTER;
-    *out = new CacheRequest(DefaultSpec());
+    *out = new CacheRequest(DefaultPlan());
     return S_OK;
 }
 
@@ -59,27 +59,27 @@ HRESULT CacheRequest::QueryInterface(REFIID riid, void** out) {
 
 HRESULT CacheRequest::AddProperty(PROPERTYID propertyId) {
     if (!IsPropertyId(propertyId)) return E_INVALIDARG;
-    if (std::find(spec_.properties.begin(), spec_.properties.end(), propertyId) == spec_.properties.end())
-        spec_.properties.push_back(propertyId);
+    if (std::find(plan_.properties.begin(), plan_.properties.end(), propertyId) == plan_.properties.end())
+        plan_.properties.push_back(propertyId);
     return S_OK;
 }
 
 HRESULT CacheRequest::AddPattern(PATTERNID patternId) {
     if (patternId < kFirstPatternId || patternId > kLastPatternId) return E_INVALIDARG;
-    if (std::find(spec_.patterns.begin(), spec_.patterns.end(), patternId) == spec_.patterns.end())
-        spec_.patterns.push_back(patternId);
+    if (std::find(plan_.patterns.begin(), plan_.patterns.end(), patternId) == plan_.patterns.end())
+        plan_.patterns.push_back(patternId);
     return S_OK;
 }
 
 HRESULT CacheRequest::Clone(IUIAutomationCacheRequest** clonedRequest) {
     if (!clonedRequest) return E_POINTER;
-    *clonedRequest = new CacheRequest(spec_);
+    *clonedRequest = new CacheRequest(plan_);
     return S_OK;
 }
 
 HRESULT CacheRequest::get_TreeScope(TreeScope* scope) {
     if (!scope) return E_POINTER;
-    *scope = spec_.scope;
+    *scope = plan_.scope;
     return S_OK;
 }
 
@@ -87,39 +87,39 @@ HRESULT CacheRequest::put_TreeScope(TreeScope scope) {
     // Caching reaches down only: element, children, descendants.
     const int allowed = TreeScope_Element | TreeScope_Children | TreeScope_Descendants;
     if (scope == 0 || (scope & ~allowed)) return E_INVALIDARG;
-    spec_.scope = scope;
+    plan_.scope = scope;
     return S_OK;
 }
 
 HRESULT CacheRequest::get_TreeFilter(IUIAutomationCondition** filter) {
     if (!filter) return E_POINTER;
-    return Hand(spec_.filter.Get(), reinterpret_cast<void**>(filter));
+    return Hand(plan_.filter.Get(), reinterpret_cast<void**>(filter));
 }
 
 HRESULT CacheRequest::put_TreeFilter(IUIAutomationCondition* filter) {
     ConditionImpl* impl = ConditionOf(filter);
     if (!impl) return E_INVALIDARG;
-    spec_.filter = filter;
-    spec_.filterImpl = impl;
+    plan_.filter = filter;
+    plan_.filterImpl = impl;
     return S_OK;
 }
 
 HRESULT CacheRequest::get_AutomationElementMode(AutomationElementMode* mode) {
     if (!mode) return E_POINTER;
-    *mode = spec_.mode;
+    *mode = plan_.mode;
     return S_OK;
 }
 
 HRESULT CacheRequest::put_AutomationElementMode(AutomationElementMode mode) {
     if (mode != AutomationElementMode_None && mode != AutomationElementMode_Full) return E_INVALIDARG;
-    spec_.mode = mode;
+    plan_.mode = mode;
     return S_OK;
 }
 
-bool SpecOf(IUIAutomationCacheRequest* request, CacheSpec& out) {
+bool PlanOf(IUIAutomationCacheRequest* request, CachePlan& out) {
     CacheRequest* impl = ImplementationOf<CacheRequest>(request);
     if (!impl) return false;
-    out = impl->spec();
+    out = impl->plan();
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace uiadouble {
 
 // What a cache request asks for, copied when a cache is built so later
 // changes to the request do not touch caches already built.
-struct CacheSpec {
+struct CachePlan {
     std::vector<PROPERTYID> properties;
     std::vector<PATTERNID> patterns;
     TreeScope scope = TreeScope_Element;
@@ -26,9 +26,9 @@ struct CacheSpec {
 // itself, with the control view as its tree filter.
 class CacheRequest : public ComObjectBase, public IUIAutomationCacheRequest {
 public:
-    explicit CacheRequest(CacheSpec spec) : spec_(std::move(spec)) {}
+    explicit CacheRequest(CachePlan plan) : plan_(std::move(plan)) {}
     static HRESULT Create(IUIAutomationCacheRequest** out);
-    const CacheSpec& spec() const { return spec_; }
+    const CachePlan& plan() const { return plan_; }
 
     UIADOUBLE_REFCOUNT
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
@@ -43,13 +43,13 @@ public:
     HRESULT STDMETHODCALLTYPE put_AutomationElementMode(AutomationElementMode mode) override;
 
 private:
-    CacheSpec spec_;
+    CachePlan plan_;
 };
 
-// The spec behind a cache request pointer; false when it is not ours.
-bool SpecOf(IUIAutomationCacheRequest* request, CacheSpec& out);
+// The plan behind a cache request pointer; false when it is not ours.
+bool PlanOf(IUIAutomationCacheRequest* request, CachePlan& out);
 // What finds without a cache request cache: the runtime id of the element.
-CacheSpec DefaultSpec();
+CachePlan DefaultPlan();
 
 // The view conditions of UI Automation: raw (true), control (NOT
 // IsControlElement = false), content (NOT IsContentElement = false).

@@ -50,31 +50,31 @@ Element::~Element() {
 }
 
 ComPtr<Element> Element::Make(const std::shared_ptr<Session>& session, const Located& context,
-                              const fakeshell::Element& model, const CacheSpec& spec, int level) {
+                              const fakeshell::Element& model, const CachePlan& plan, int level) {
     // mingw-w64's ComPtr::Attach adds a reference; take the new object's
     // only reference through the address instead.
     ComPtr<Element> element;
     *element.GetAddressOf() = new Element(session, ElementKey{context.hwnd, model.uid});
     const ElementView view = ViewAt(context, model);
-    if (level > 0 || (spec.scope & TreeScope_Element)) {
-        for (PROPERTYID id : spec.properties) {
+    if (level > 0 || (plan.scope & TreeScope_Element)) {
+        for (PROPERTYID id : plan.properties) {
             VARIANT value;
             if (FAILED(GetPropertyValue(view, id, &value))) continue;
             element->cachedProperties_.emplace_back(id, value);
         }
-        for (PATTERNID id : spec.patterns) {
+        for (PATTERNID id : plan.patterns) {
             ComPtr<IUnknown> pattern;
             if (id == kTextPatternId && model.hasText) CreateTextPattern(session, element->key_, &pattern);
             element->cachedPatterns_.emplace_back(id, pattern);
         }
     }
     const int childScope = level == 0 ? (TreeScope_Children | TreeScope_Descendants) : TreeScope_Descendants;
-    if (spec.scope & childScope) {
+    if (plan.scope & childScope) {
         element->childrenCached_ = true;
         std::vector<const fakeshell::Element*> children;
-        ViewChildren(context, model, spec.filterImpl, children);
+        ViewChildren(context, model, plan.filterImpl, children);
         for (const fakeshell::Element* child : children)
-            element->cachedChildren_.push_back(Make(session, context, *child, spec, level + 1));
+            element->cachedChildren_.push_back(Make(session, context, *child, plan, level + 1));
     }
     return element;
 }
@@ -109,8 +109,8 @@ HRESULT Element::Find(TreeScope scope, IUIAutomationCondition* condition, IUIAut
     if (one) *one = nullptr;
     if (all) *all = nullptr;
     ConditionImpl* test = ConditionOf(condition);
-    CacheSpec spec = DefaultSpec();
-    if (!test || !ValidSearchScope(scope) || (request && !SpecOf(request, spec))) return E_INVALIDARG;
+    CachePlan plan = DefaultPlan();
+    if (!test || !ValidSearchScope(scope) || (request && !PlanOf(request, plan))) return E_INVALIDARG;
     HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, call, fakeshell::kOpSearch);
     if (FAILED(hr)) return hr;
     Located located;
@@ -119,11 +119,11 @@ HRESULT Element::Find(TreeScope scope, IUIAutomationCondition* condition, IUIAut
     std::vector<const fakeshell::Element*> matches;
     Search(located, scope, *test, matches);
     if (first) {
-        if (!matches.empty()) *one = Make(session_, located, *matches.front(), spec, 0).Detach();
+        if (!matches.empty()) *one = Make(session_, located, *matches.front(), plan, 0).Detach();
         return S_OK;
     }
     std::vector<ComPtr<IUIAutomationElement>> elements;
-    for (const fakeshell::Element* match : matches) elements.emplace_back(Make(session_, located, *match, spec, 0));
+    for (const fakeshell::Element* match : matches) elements.emplace_back(Make(session_, located, *match, plan, 0));
     *all = new ElementArray(std::move(elements));
     return S_OK;
 }
@@ -151,14 +151,14 @@ HRESULT Element::FindAllBuildCache(TreeScope scope, IUIAutomationCondition* cond
 HRESULT Element::BuildUpdatedCache(IUIAutomationCacheRequest* cacheRequest, IUIAutomationElement** updatedElement) {
     if (!updatedElement) return E_POINTER;
     *updatedElement = nullptr;
-    CacheSpec spec;
-    if (!SpecOf(cacheRequest, spec)) return E_INVALIDARG;
+    CachePlan plan;
+    if (!PlanOf(cacheRequest, plan)) return E_INVALIDARG;
     HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, Call::BuildUpdatedCache, fakeshell::kOpSearch);
     if (FAILED(hr)) return hr;
     Located located;
     hr = LiveTree::Instance().Locate(key_, located);
     if (FAILED(hr)) return hr;
-    *updatedElement = Make(session_, located, located.element(), spec, 0).Detach();
+    *updatedElement = Make(session_, located, located.element(), plan, 0).Detach();
     return S_OK;
 }
 

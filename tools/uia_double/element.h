@@ -24,10 +24,10 @@ public:
     ~Element() override;
 
     // A new element for `model` (an element of the located element's
-    // taskbar), its cache built as `spec` asks; `level` is its depth below the
+    // taskbar), its cache built as `plan` asks; `level` is its depth below the
     // element the request applies to.
     static Microsoft::WRL::ComPtr<Element> Make(const std::shared_ptr<Session>& session, const Located& context,
-                                                const fakeshell::Element& model, const CacheSpec& spec,
+                                                const fakeshell::Element& model, const CachePlan& plan,
                                                 int level);
 
     const ElementKey& key() const { return key_; }

@@ -82,15 +82,15 @@ public:
 private:
     HRESULT GoCached(Move move, IUIAutomationElement* from, IUIAutomationCacheRequest* request,
                      IUIAutomationElement** result) {
-        CacheSpec spec;
-        if (!SpecOf(request, spec)) {
+        CachePlan plan;
+        if (!PlanOf(request, plan)) {
             if (result) *result = nullptr;
             return E_INVALIDARG;
         }
-        return Go(move, from, &spec, result);
+        return Go(move, from, &plan, result);
     }
 
-    HRESULT Go(Move move, IUIAutomationElement* from, const CacheSpec* spec, IUIAutomationElement** result) {
+    HRESULT Go(Move move, IUIAutomationElement* from, const CachePlan* plan, IUIAutomationElement** result) {
         if (!result) return E_POINTER;
         *result = nullptr;
         Element* element = ElementOf(from);
@@ -102,7 +102,7 @@ private:
         if (FAILED(hr)) return hr;
         const fakeshell::Element* target = Target(move, located);
         if (!target) return S_OK;
-        const CacheSpec used = spec ? *spec : DefaultSpec();
+        const CachePlan used = plan ? *plan : DefaultPlan();
         *result = Element::Make(session_, located, *target, used, 0).Detach();
         return S_OK;
     }
