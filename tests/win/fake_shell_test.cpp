@@ -233,6 +233,59 @@ TEST(FakeShellWindows, TaskbarsComeGoAndMove) {
     EXPECT_FALSE(IsWindow(primary));
     EXPECT_NE(shell.Taskbar(L"primary"), primary);
     EXPECT_TRUE(IsWindow(shell.Taskbar(L"primary")));
+
+    HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(shell.TaskbarsDown());
+    EXPECT_EQ(shell.Taskbar(L"secondary"), nullptr);
+    EXPECT_EQ(FindWindowW(L"Shell_SecondaryTrayWnd", nullptr), nullptr);
+    ASSERT_TRUE(shell.TaskbarsUp());
+    EXPECT_NE(shell.Taskbar(L"secondary"), secondary);
+    EXPECT_EQ(FindWindowW(L"Shell_SecondaryTrayWnd", nullptr), shell.Taskbar(L"secondary"));
+}
+
+// A test process that dies without stopping its fake shell takes it along.
+TEST(FakeShellWindows, EndsWithItsParentProcess) {
+    const std::wstring exe = fakeshell::PathBesideExe(L"fake_shell.exe");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION parent{};
+    std::wstring idle = L"\"" + exe + L"\"";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), idle.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                               nullptr, &startup, &parent));
+    CloseHandle(parent.hThread);
+
+    wchar_t scenario[MAX_PATH];
+    GetTempPathW(MAX_PATH, scenario);
+    wcscat_s(scenario, L"fake_shell_orphan.txt");
+    HANDLE file = CreateFileW(scenario, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char text[] = "taskbar lone primary rect=0,0,100,40\n";
+    DWORD written = 0;
+    WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
+    CloseHandle(file);
+
+    std::wstring command = L"\"" + exe + L"\" --scenario \"" + scenario + L"\" --parent " +
+                           std::to_wstring(parent.dwProcessId);
+    PROCESS_INFORMATION shell{};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &shell));
+    CloseHandle(shell.hThread);
+    fakeshell::shared::Mapping mapping;
+    ASSERT_TRUE(mapping.Open());
+    const ULONGLONG deadline = GetTickCount64() + fakeshell::kDefaultTimeoutMs;
+    while (mapping.get()->shellPid != shell.dwProcessId && GetTickCount64() < deadline &&
+           WaitForSingleObject(shell.hProcess, 10) == WAIT_TIMEOUT) {
+    }
+    EXPECT_EQ(mapping.get()->shellPid, shell.dwProcessId);
+
+    TerminateProcess(parent.hProcess, 0);
+    const DWORD ended = WaitForSingleObject(shell.hProcess, fakeshell::kDefaultTimeoutMs);
+    EXPECT_EQ(ended, WAIT_OBJECT_0);
+    if (ended != WAIT_OBJECT_0) TerminateProcess(shell.hProcess, 1);
+    WaitForSingleObject(shell.hProcess, fakeshell::kDefaultTimeoutMs);
+    CloseHandle(shell.hProcess);
+    CloseHandle(parent.hProcess);
+    DeleteFileW(scenario);
 }
 
 TEST(FakeShellWindows, StopEndsTheProcessAndForgetsItsTaskbars) {

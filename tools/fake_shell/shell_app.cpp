@@ -159,13 +159,19 @@ bool ShellApp::Start(std::vector<Taskbar> taskbars, std::wstring& error) {
     return Publish(error);
 }
 
-int ShellApp::Run() {
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+int ShellApp::Run(HANDLE parent) {
+    // A test that dies without stopping its fake shell still takes it along.
+    const DWORD handles = parent ? 1 : 0;
+    for (;;) {
+        const DWORD wait = MsgWaitForMultipleObjects(handles, &parent, FALSE, INFINITE, QS_ALLINPUT);
+        if (handles && wait == WAIT_OBJECT_0) return 0;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     }
-    return 0;
 }
 
 bool ShellApp::CreateTaskbarWindow(Taskbar& taskbar, std::wstring& error) {
@@ -332,7 +338,9 @@ bool ShellApp::Execute(const std::wstring& command, std::wstring& error) {
     if (verb == L"set") return Set(tokens, error);
     if (verb == L"add") return Add(tokens, error);
     if (verb == L"remove") return Remove(tokens, error);
-    if (verb == L"restart") return Restart(error);
+    if (verb == L"restart") return Restart(true, true, error);
+    if (verb == L"down") return Restart(true, false, error);
+    if (verb == L"up") return Restart(false, true, error);
     if (verb == L"slow") return SetSlowOrFailing(tokens, true, error);
     if (verb == L"fail") return SetSlowOrFailing(tokens, false, error);
     error = L"unknown command " + verb;
@@ -446,12 +454,17 @@ bool ShellApp::Remove(const std::vector<Token>& tokens, std::wstring& error) {
     return Publish(error);
 }
 
-bool ShellApp::Restart(std::wstring& error) {
-    for (Taskbar& taskbar : desktop_.taskbars) DestroyTaskbarWindow(taskbar);
-    // Elements of the old windows must not resolve to the new ones.
-    for (Taskbar& taskbar : desktop_.taskbars) AssignUids(taskbar.root);
-    for (Taskbar& taskbar : desktop_.taskbars) {
-        if (!CreateTaskbarWindow(taskbar, error)) return false;
+bool ShellApp::Restart(bool down, bool up, std::wstring& error) {
+    if (down) {
+        for (Taskbar& taskbar : desktop_.taskbars) DestroyTaskbarWindow(taskbar);
+    }
+    if (up) {
+        // Elements of the old windows must not resolve to the new ones.
+        for (Taskbar& taskbar : desktop_.taskbars) {
+            if (taskbar.hwnd) continue;
+            AssignUids(taskbar.root);
+            if (!CreateTaskbarWindow(taskbar, error)) return false;
+        }
     }
     return Publish(error);
 }

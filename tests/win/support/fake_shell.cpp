@@ -255,7 +255,8 @@ bool FakeShell::StartFile(const std::wstring& scenarioPath, DWORD timeoutMs) {
         return false;
     }
     const std::wstring exe = PathBesideExe(L"fake_shell.exe");
-    std::wstring commandLine = L"\"" + exe + L"\" --scenario \"" + scenarioPath + L"\"";
+    std::wstring commandLine = L"\"" + exe + L"\" --scenario \"" + scenarioPath + L"\" --parent " +
+                              std::to_wstring(GetCurrentProcessId());
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -381,6 +382,10 @@ bool FakeShell::AddTaskbar(const std::wstring& scenarioFragment) { return Send(s
 bool FakeShell::RemoveTaskbar(const std::wstring& name) { return Send(L"remove " + name); }
 
 bool FakeShell::Restart() { return Send(L"restart"); }
+
+bool FakeShell::TaskbarsDown() { return Send(L"down"); }
+
+bool FakeShell::TaskbarsUp() { return Send(L"up"); }
 
 bool FakeShell::SetName(const std::wstring& ref, const std::wstring& name) {
     return Send(L"set " + ref + L" name=" + Quote(name));

@@ -148,6 +148,11 @@ public:
     // Destroys every taskbar window and creates it anew, as a shell restart
     // does: new windows, new elements, same names and trees.
     bool Restart();
+    // The two halves of a restart, for tests that look at the time between:
+    // every taskbar window destroyed (Taskbar() gives null for each), then
+    // every one created anew. Commands given in between apply to the model.
+    bool TaskbarsDown();
+    bool TaskbarsUp();
     bool SetName(const std::wstring& ref, const std::wstring& name);
     bool SetNullName(const std::wstring& ref);  // getters give a null BSTR
     bool SetRect(const std::wstring& ref, const RECT& rect);
