@@ -335,6 +335,29 @@ TEST_F(UiaDouble, CreationCanBeMadeToFail) {
     EXPECT_EQ(CreateAutomation(__uuidof(CUIAutomation), automation), S_OK);
 }
 
+// Failures of single calls, for the program's paths that give up half way.
+TEST_F(UiaDouble, ChosenCallsFailAfterTheGivenNumberOfSuccesses) {
+    ASSERT_TRUE(control_.FailCalls(Call::CreateCondition, E_OUTOFMEMORY, 1, 1));
+    ComPtr<IUIAutomation> automation;
+    ASSERT_EQ(CreateAutomation(__uuidof(CUIAutomation), automation), S_OK);
+    std::vector<HRESULT> results;
+    for (int i = 0; i < 3; ++i) {
+        ComPtr<IUIAutomationCondition> condition;
+        results.push_back(automation->CreateTrueCondition(&condition));
+        EXPECT_EQ(condition != nullptr, SUCCEEDED(results.back()));
+    }
+    EXPECT_EQ(results, (std::vector<HRESULT>{S_OK, E_OUTOFMEMORY, S_OK}));
+    EXPECT_EQ(control_.Count(Call::CreateCondition, nullptr), 3);
+
+    ASSERT_TRUE(control_.FailCalls(Call::CachedProperty, E_FAIL));
+    ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
+    const auto icons = TrayIcons();
+    ASSERT_EQ(icons.size(), 3u);
+    EXPECT_EQ(CachedName(icons[0].Get()), L"<failed>");
+    ASSERT_TRUE(control_.FailCalls(Call::CachedProperty, S_OK));
+    EXPECT_EQ(CachedName(icons[0].Get()), L"Volume");
+}
+
 TEST_F(UiaDouble, AndConditionFindsTrayIconsInDocumentOrderWithTheirCachedChildren) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     const auto icons = TrayIcons();

@@ -26,6 +26,15 @@ HRESULT WalkerFor(const std::shared_ptr<Session>& session, HRESULT (*makeConditi
     return uiadouble::CreateTreeWalker(session, condition.Get(), walker);
 }
 
+// Counts a call of the automation object and gives the failure a test asked
+// for, clearing the out pointer then.
+template <typename T>
+HRESULT Refused(fakeshell::Call call, T** out) {
+    const HRESULT hr = LiveTree::Instance().Record(0, call);
+    if (FAILED(hr) && out) *out = nullptr;
+    return hr;
+}
+
 }  // namespace
 
 HRESULT Automation::QueryInterface(REFIID riid, void** out) {
@@ -106,6 +115,7 @@ HRESULT Automation::get_RawViewWalker(IUIAutomationTreeWalker** walker) {
 }
 
 HRESULT Automation::get_RawViewCondition(IUIAutomationCondition** condition) {
+    if (HRESULT hr = Refused(fakeshell::Call::GetRawViewCondition, condition); FAILED(hr)) return hr;
     if (!condition) return E_POINTER;
     return CreateRawViewCondition(condition);
 }
@@ -121,34 +131,41 @@ HRESULT Automation::get_ContentViewCondition(IUIAutomationCondition** condition)
 }
 
 HRESULT Automation::CreateCacheRequest(IUIAutomationCacheRequest** cacheRequest) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCacheRequest, cacheRequest); FAILED(hr)) return hr;
     return CacheRequest::Create(cacheRequest);
 }
 
 HRESULT Automation::CreateTrueCondition(IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     return CreateBoolCondition(true, newCondition);
 }
 
 HRESULT Automation::CreateFalseCondition(IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     return CreateBoolCondition(false, newCondition);
 }
 
 HRESULT Automation::CreatePropertyCondition(PROPERTYID propertyId, VARIANT value,
                                             IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     return uiadouble::CreatePropertyCondition(propertyId, value, PropertyConditionFlags_None, newCondition);
 }
 
 HRESULT Automation::CreatePropertyConditionEx(PROPERTYID propertyId, VARIANT value, PropertyConditionFlags flags,
                                               IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     return uiadouble::CreatePropertyCondition(propertyId, value, flags, newCondition);
 }
 
 HRESULT Automation::CreateAndCondition(IUIAutomationCondition* condition1, IUIAutomationCondition* condition2,
                                        IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     IUIAutomationCondition* both[] = {condition1, condition2};
     return uiadouble::CreateAndCondition(both, 2, newCondition);
 }
 
 HRESULT Automation::CreateAndConditionFromArray(SAFEARRAY* conditions, IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     std::vector<IUIAutomationCondition*> list;
     std::vector<ComPtr<IUIAutomationCondition>> owners;
     const HRESULT hr = ConditionsFromSafeArray(conditions, list, owners);
@@ -161,16 +178,19 @@ HRESULT Automation::CreateAndConditionFromArray(SAFEARRAY* conditions, IUIAutoma
 
 HRESULT Automation::CreateAndConditionFromNativeArray(IUIAutomationCondition** conditions, int conditionCount,
                                                       IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     return uiadouble::CreateAndCondition(conditions, conditionCount, newCondition);
 }
 
 HRESULT Automation::CreateOrCondition(IUIAutomationCondition* condition1, IUIAutomationCondition* condition2,
                                       IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     IUIAutomationCondition* both[] = {condition1, condition2};
     return uiadouble::CreateOrCondition(both, 2, newCondition);
 }
 
 HRESULT Automation::CreateOrConditionFromArray(SAFEARRAY* conditions, IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     std::vector<IUIAutomationCondition*> list;
     std::vector<ComPtr<IUIAutomationCondition>> owners;
     const HRESULT hr = ConditionsFromSafeArray(conditions, list, owners);
@@ -183,10 +203,12 @@ HRESULT Automation::CreateOrConditionFromArray(SAFEARRAY* conditions, IUIAutomat
 
 HRESULT Automation::CreateOrConditionFromNativeArray(IUIAutomationCondition** conditions, int conditionCount,
                                                      IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     return uiadouble::CreateOrCondition(conditions, conditionCount, newCondition);
 }
 
 HRESULT Automation::CreateNotCondition(IUIAutomationCondition* condition, IUIAutomationCondition** newCondition) {
+    if (HRESULT hr = Refused(fakeshell::Call::CreateCondition, newCondition); FAILED(hr)) return hr;
     return uiadouble::CreateNotCondition(condition, newCondition);
 }
 

@@ -20,8 +20,9 @@ std::atomic<long> g_locks{0};
 // Creation fails, in every process, while the shared state asks for it.
 HRESULT CreationFailure() { return LiveTree::Instance().CreationFailure(); }
 
-// Every attempt to create an automation object counts once, refused or not.
-void CountAttempt() { LiveTree::Instance().Count(0, fakeshell::Call::CreateAutomation); }
+// Every attempt to create an automation object counts once, refused or not;
+// either switch can refuse it.
+HRESULT RecordAttempt() { return LiveTree::Instance().Record(0, fakeshell::Call::CreateAutomation); }
 
 class ClassFactory : public IClassFactory {
 public:
@@ -47,10 +48,11 @@ public:
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        CountAttempt();
+        const HRESULT injected = RecordAttempt();
         if (outer) return CLASS_E_NOAGGREGATION;
         const HRESULT failure = CreationFailure();
         if (FAILED(failure)) return failure;
+        if (FAILED(injected)) return injected;
         auto* automation = new Automation(version8_);
         const HRESULT hr = automation->QueryInterface(riid, out);
         automation->Release();
@@ -89,7 +91,7 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void**
     if (!version8 && rclsid != __uuidof(CUIAutomation)) return CLASS_E_CLASSNOTAVAILABLE;
     const HRESULT failure = uiadouble::CreationFailure();
     if (FAILED(failure)) {
-        uiadouble::CountAttempt();
+        uiadouble::RecordAttempt();
         return failure;
     }
     auto* factory = new uiadouble::ClassFactory(version8);

@@ -175,6 +175,8 @@ HRESULT Element::CurrentValue(PROPERTYID id, VARIANT* out) {
 
 HRESULT Element::CachedValue(PROPERTYID id, VARIANT* out) {
     VariantInit(out);
+    const HRESULT injected = LiveTree::Instance().Record(key_.hwnd, Call::CachedProperty);
+    if (FAILED(injected)) return injected;
     for (const auto& property : cachedProperties_) {
         if (property.first == id) return CopyValue(out, property.second);
     }
@@ -268,6 +270,8 @@ HRESULT Element::GetCachedPatternAs(PATTERNID patternId, REFIID riid, void** pat
 HRESULT Element::GetCachedChildren(IUIAutomationElementArray** children) {
     if (!children) return E_POINTER;
     *children = nullptr;
+    const HRESULT injected = LiveTree::Instance().Record(key_.hwnd, Call::GetCachedChildren);
+    if (FAILED(injected)) return injected;
     // Children not asked for at this level cannot be read; children asked for
     // but absent read as no array at all.
     if (!childrenCached_) return E_INVALIDARG;

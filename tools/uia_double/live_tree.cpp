@@ -109,16 +109,25 @@ HRESULT LiveTree::Locate(const ElementKey& key, Located& out) {
     return S_OK;
 }
 
-void LiveTree::Count(uint64_t hwnd, fakeshell::Call call) {
-    if (!OpenMapping()) return;
+HRESULT LiveTree::Record(uint64_t hwnd, fakeshell::Call call) {
+    if (!OpenMapping()) return S_OK;
     shared::LockScope lock(mapping_);
-    if (!lock.held()) return;
-    if (shared::CounterSlot* slot = shared::FindCounterSlot(*mapping_.get(), hwnd, true))
-        ++slot->counts[static_cast<uint32_t>(call)];
+    if (!lock.held()) return S_OK;
+    const uint32_t kind = static_cast<uint32_t>(call);
+    if (shared::CounterSlot* slot = shared::FindCounterSlot(*mapping_.get(), hwnd, true)) ++slot->counts[kind];
+    shared::CallFailure& failure = mapping_.get()->callFailures[kind];
+    if (failure.hr == 0 || failure.count == 0) return S_OK;
+    if (failure.skip > 0) {
+        --failure.skip;
+        return S_OK;
+    }
+    if (failure.count > 0) --failure.count;
+    return failure.hr;
 }
 
 HRESULT LiveTree::Enter(const Session& session, uint64_t hwnd, fakeshell::Call call, uint32_t operation) {
-    Count(hwnd, call);
+    const HRESULT injected = Record(hwnd, call);
+    if (FAILED(injected)) return injected;
     const std::shared_ptr<const Snapshot> snapshot = Current();
     for (const Taskbar& taskbar : snapshot->desktop.taskbars) {
         if (taskbar.hwnd != hwnd) continue;

@@ -64,11 +64,12 @@ public:
     std::shared_ptr<const Snapshot> Current();
     HRESULT Locate(const ElementKey& key, Located& out);
 
-    // Counts a call made on an element of `hwnd`.
-    void Count(uint64_t hwnd, fakeshell::Call call);
-    // Counts the call and applies the taskbar's slowness and failure for the
-    // operation group, bounded by the session's time-out: S_OK, UIA_E_TIMEOUT
-    // or the taskbar's failure.
+    // Counts a call made on an element of `hwnd` (0: on no window) and
+    // gives the failure the tests asked for calls of its kind, S_OK when none.
+    HRESULT Record(uint64_t hwnd, fakeshell::Call call);
+    // Records the call, then applies the taskbar's slowness and failure for
+    // the operation group, bounded by the session's time-out: S_OK,
+    // UIA_E_TIMEOUT or the taskbar's failure.
     HRESULT Enter(const Session& session, uint64_t hwnd, fakeshell::Call call, uint32_t operation);
 
     HRESULT CreationFailure();

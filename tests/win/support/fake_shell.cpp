@@ -111,7 +111,9 @@ DoubleRegistration::~DoubleRegistration() { UnregisterDouble(); }
 DoubleControl::DoubleControl() : ok_(mapping_.Open()) {}
 
 DoubleControl::~DoubleControl() {
-    if (ok_) FailCreation(S_OK);
+    if (!ok_) return;
+    FailCreation(S_OK);
+    for (uint32_t call = 0; call < kCallKinds; ++call) FailCalls(static_cast<Call>(call), S_OK);
 }
 
 bool DoubleControl::ok() const { return ok_; }
@@ -145,6 +147,14 @@ void DoubleControl::ResetCounts() {
 bool DoubleControl::FailCreation(HRESULT hr) {
     if (!ok_) return false;
     InterlockedExchange(&mapping_.get()->creationFailure, static_cast<LONG>(hr));
+    return true;
+}
+
+bool DoubleControl::FailCalls(Call call, HRESULT hr, LONG skip, LONG count) {
+    if (!ok_) return false;
+    shared::LockScope lock(mapping_);
+    if (!lock.held()) return false;
+    mapping_.get()->callFailures[static_cast<uint32_t>(call)] = shared::CallFailure{static_cast<LONG>(hr), skip, count};
     return true;
 }
 

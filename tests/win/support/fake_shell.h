@@ -76,6 +76,12 @@ public:
     // lets creation succeed again. The destructor restores S_OK.
     bool FailCreation(HRESULT hr);
 
+    // From now on, in every process, after `skip` more calls of that kind go
+    // through, the next `count` calls (every one when count < 0) fail with
+    // hr; they are counted all the same. hr S_OK lets them all succeed again;
+    // the destructor does that for every kind.
+    bool FailCalls(Call call, HRESULT hr, LONG skip = 0, LONG count = -1);
+
     // COM objects of the double alive in a process (automation objects,
     // elements, arrays, conditions, cache requests, walkers, patterns,
     // ranges). The process need not be alive any more.
