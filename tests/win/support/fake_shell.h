@@ -113,7 +113,9 @@ std::wstring Quote(const std::wstring& text);
 // (first ref "secondary-tray").
 std::wstring StandardScenario();
 
-// One running fake_shell.exe. The destructor stops it, pass or fail.
+// One running fake_shell.exe; one runs at a time in a Wine prefix (the shared
+// state names one shell). The destructor stops it, pass or fail; the shell
+// also ends by itself when the test process ends.
 class FakeShell {
 public:
     FakeShell();
