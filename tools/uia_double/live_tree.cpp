@@ -167,6 +167,16 @@ shared::ProcessSlot* LiveTree::ProcessSlot() {
         }
         if (!free && slot.pid == 0) free = &slot;
     }
+    // When every slot is taken, one of an ended process that left nothing
+    // behind is reused; slots showing leaks stay for the tests to read.
+    for (shared::ProcessSlot& slot : mapping_.get()->processes) {
+        if (free) break;
+        if (slot.liveObjects != 0) continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, slot.pid);
+        const bool ended = !process || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        if (process) CloseHandle(process);
+        if (ended) free = &slot;
+    }
     if (!free) return nullptr;
     // A slot left by an ended process with the same id starts over.
     free->pid = pid;
