@@ -350,13 +350,17 @@ bool ShellApp::Execute(const std::wstring& command, std::wstring& error) {
 bool ShellApp::AddTaskbars(const std::wstring& text, std::wstring& error) {
     std::vector<Taskbar> added;
     if (!ParseScenario(text, added, error)) return false;
-    for (size_t i = 0; i < added.size(); ++i) {
-        if (!CheckNewNames(added[i], error)) return false;
-        for (size_t j = 0; j < i; ++j) {
-            if (added[j].name == added[i].name) {
-                error = L"name used twice: " + added[i].name;
-                return false;
-            }
+    std::vector<std::wstring> names;
+    for (const Taskbar& taskbar : added) {
+        names.push_back(taskbar.name);
+        CollectRefs(taskbar.root, names);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool repeated = NameInUse(names[i]);
+        for (size_t j = 0; j < i; ++j) repeated = repeated || names[j] == names[i];
+        if (repeated) {
+            error = L"name or ref used twice: " + names[i];
+            return false;
         }
     }
     for (Taskbar& taskbar : added) {
@@ -364,7 +368,8 @@ bool ShellApp::AddTaskbars(const std::wstring& text, std::wstring& error) {
         desktop_.taskbars.push_back(std::move(taskbar));
         if (!CreateTaskbarWindow(desktop_.taskbars.back(), error)) {
             desktop_.taskbars.pop_back();
-            Publish(error);
+            std::wstring ignored;
+            Publish(ignored);
             return false;
         }
     }
