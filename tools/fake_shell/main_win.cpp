@@ -1,6 +1,6 @@
-// fake_shell.exe --scenario FILE
+// fake_shell.exe --scenario FILE [--parent PID]
 // Shows the taskbars of a scenario and changes them on commands until told
-// to quit. Exit codes: 0 after `quit`, 2 for a scenario that cannot be read
+// to quit or until the parent process ends. Exit codes: 0 after `quit`, 2 for a scenario that cannot be read
 // or used (the reason is in the shared state's lastError), 3 for a bad
 // command line.
 #include <windows.h>
@@ -50,8 +50,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::wstring scenarioPath;
+    DWORD parentPid = 0;
     for (int i = 1; argv && i + 1 < argc; ++i) {
         if (std::wcscmp(argv[i], L"--scenario") == 0) scenarioPath = argv[i + 1];
+        if (std::wcscmp(argv[i], L"--parent") == 0) parentPid = std::wcstoul(argv[i + 1], nullptr, 10);
     }
     if (argv) LocalFree(argv);
     if (scenarioPath.empty()) {
@@ -69,11 +71,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         ReportError(error);
         return kExitScenario;
     }
+    HANDLE parent = parentPid ? OpenProcess(SYNCHRONIZE, FALSE, parentPid) : nullptr;
+    if (parentPid && !parent) {
+        ReportError(L"the parent process is gone");
+        return kExitUsage;
+    }
     fakeshell::ShellApp app;
     if (!app.Start(std::move(taskbars), error)) {
         ReportError(error);
+        if (parent) CloseHandle(parent);
         return kExitScenario;
     }
     ReportError(L"");
-    return app.Run();
+    const int code = app.Run(parent);
+    if (parent) CloseHandle(parent);
+    return code;
 }

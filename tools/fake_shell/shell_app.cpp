@@ -159,13 +159,19 @@ bool ShellApp::Start(std::vector<Taskbar> taskbars, std::wstring& error) {
     return Publish(error);
 }
 
-int ShellApp::Run() {
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+int ShellApp::Run(HANDLE parent) {
+    // A test that dies without stopping its fake shell still takes it along.
+    const DWORD handles = parent ? 1 : 0;
+    for (;;) {
+        const DWORD wait = MsgWaitForMultipleObjects(handles, &parent, FALSE, INFINITE, QS_ALLINPUT);
+        if (handles && wait == WAIT_OBJECT_0) return 0;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     }
-    return 0;
 }
 
 bool ShellApp::CreateTaskbarWindow(Taskbar& taskbar, std::wstring& error) {
@@ -198,27 +204,38 @@ bool ShellApp::Publish(std::wstring& error) {
         error = L"the element trees do not fit the shared state";
         return false;
     }
-    shared::LockScope lock(mapping_);
-    if (!lock.held()) {
-        error = L"the shared state is locked";
-        return false;
+    {
+        shared::LockScope lock(mapping_);
+        if (!lock.held()) {
+            error = L"the shared state is locked";
+            return false;
+        }
+        std::memcpy(state->tree, bytes.data(), bytes.size());
+        state->treeBytes = static_cast<uint32_t>(bytes.size());
+        state->taskbarCount = static_cast<uint32_t>(desktop_.taskbars.size());
+        for (uint32_t i = 0; i < shared::kMaxTaskbars; ++i) {
+            shared::TaskbarEntry& entry = state->taskbars[i];
+            entry = shared::TaskbarEntry{};
+            if (i >= desktop_.taskbars.size()) continue;
+            const Taskbar& taskbar = desktop_.taskbars[i];
+            wcsncpy(entry.name, taskbar.name.c_str(), shared::kNameChars - 1);
+            entry.hwnd = taskbar.hwnd;
+        }
+        InterlockedIncrement(&state->treeGeneration);
     }
-    std::memcpy(state->tree, bytes.data(), bytes.size());
-    state->treeBytes = static_cast<uint32_t>(bytes.size());
-    state->taskbarCount = static_cast<uint32_t>(desktop_.taskbars.size());
-    for (uint32_t i = 0; i < shared::kMaxTaskbars; ++i) {
-        shared::TaskbarEntry& entry = state->taskbars[i];
-        entry = shared::TaskbarEntry{};
-        if (i >= desktop_.taskbars.size()) continue;
-        const Taskbar& taskbar = desktop_.taskbars[i];
-        wcsncpy(entry.name, taskbar.name.c_str(), shared::kNameChars - 1);
-        entry.hwnd = taskbar.hwnd;
-    }
-    InterlockedIncrement(&state->treeGeneration);
-    state->controlWindow = reinterpret_cast<uint64_t>(control_);
-    state->shellPid = GetCurrentProcessId();
-    for (const Taskbar& taskbar : desktop_.taskbars)
+    // Drawn before the command is acknowledged, so a screenshot taken after
+    // the acknowledgement shows the change. The first drawing takes long
+    // (DirectWrite loads the system fonts), so it happens outside the lock.
+    for (const Taskbar& taskbar : desktop_.taskbars) {
         InvalidateRect(reinterpret_cast<HWND>(taskbar.hwnd), nullptr, FALSE);
+        UpdateWindow(reinterpret_cast<HWND>(taskbar.hwnd));
+    }
+    // What the starting test waits for, published once everything is drawn.
+    shared::LockScope lock(mapping_);
+    if (lock.held()) {
+        state->controlWindow = reinterpret_cast<uint64_t>(control_);
+        state->shellPid = GetCurrentProcessId();
+    }
     return true;
 }
 
@@ -321,7 +338,9 @@ bool ShellApp::Execute(const std::wstring& command, std::wstring& error) {
     if (verb == L"set") return Set(tokens, error);
     if (verb == L"add") return Add(tokens, error);
     if (verb == L"remove") return Remove(tokens, error);
-    if (verb == L"restart") return Restart(error);
+    if (verb == L"restart") return Restart(true, true, error);
+    if (verb == L"down") return Restart(true, false, error);
+    if (verb == L"up") return Restart(false, true, error);
     if (verb == L"slow") return SetSlowOrFailing(tokens, true, error);
     if (verb == L"fail") return SetSlowOrFailing(tokens, false, error);
     error = L"unknown command " + verb;
@@ -331,13 +350,17 @@ bool ShellApp::Execute(const std::wstring& command, std::wstring& error) {
 bool ShellApp::AddTaskbars(const std::wstring& text, std::wstring& error) {
     std::vector<Taskbar> added;
     if (!ParseScenario(text, added, error)) return false;
-    for (size_t i = 0; i < added.size(); ++i) {
-        if (!CheckNewNames(added[i], error)) return false;
-        for (size_t j = 0; j < i; ++j) {
-            if (added[j].name == added[i].name) {
-                error = L"name used twice: " + added[i].name;
-                return false;
-            }
+    std::vector<std::wstring> names;
+    for (const Taskbar& taskbar : added) {
+        names.push_back(taskbar.name);
+        CollectRefs(taskbar.root, names);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool repeated = NameInUse(names[i]);
+        for (size_t j = 0; j < i; ++j) repeated = repeated || names[j] == names[i];
+        if (repeated) {
+            error = L"name or ref used twice: " + names[i];
+            return false;
         }
     }
     for (Taskbar& taskbar : added) {
@@ -345,7 +368,8 @@ bool ShellApp::AddTaskbars(const std::wstring& text, std::wstring& error) {
         desktop_.taskbars.push_back(std::move(taskbar));
         if (!CreateTaskbarWindow(desktop_.taskbars.back(), error)) {
             desktop_.taskbars.pop_back();
-            Publish(error);
+            std::wstring ignored;
+            Publish(ignored);
             return false;
         }
     }
@@ -435,12 +459,17 @@ bool ShellApp::Remove(const std::vector<Token>& tokens, std::wstring& error) {
     return Publish(error);
 }
 
-bool ShellApp::Restart(std::wstring& error) {
-    for (Taskbar& taskbar : desktop_.taskbars) DestroyTaskbarWindow(taskbar);
-    // Elements of the old windows must not resolve to the new ones.
-    for (Taskbar& taskbar : desktop_.taskbars) AssignUids(taskbar.root);
-    for (Taskbar& taskbar : desktop_.taskbars) {
-        if (!CreateTaskbarWindow(taskbar, error)) return false;
+bool ShellApp::Restart(bool down, bool up, std::wstring& error) {
+    if (down) {
+        for (Taskbar& taskbar : desktop_.taskbars) DestroyTaskbarWindow(taskbar);
+    }
+    if (up) {
+        // Elements of the old windows must not resolve to the new ones.
+        for (Taskbar& taskbar : desktop_.taskbars) {
+            if (taskbar.hwnd) continue;
+            AssignUids(taskbar.root);
+            if (!CreateTaskbarWindow(taskbar, error)) return false;
+        }
     }
     return Publish(error);
 }

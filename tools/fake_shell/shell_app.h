@@ -26,7 +26,8 @@ public:
     // Creates the windows of the scenario's taskbars and the control window
     // and publishes the model. False with `error` set on failure.
     bool Start(std::vector<Taskbar> taskbars, std::wstring& error);
-    int Run();
+    // The message loop; ends on `quit` or when `parent` (if any) ends.
+    int Run(HANDLE parent);
 
     // Applies one command; false with `error` set when it is rejected.
     bool Execute(const std::wstring& command, std::wstring& error);
@@ -53,7 +54,8 @@ private:
     bool Set(const std::vector<Token>& tokens, std::wstring& error);
     bool Add(const std::vector<Token>& tokens, std::wstring& error);
     bool Remove(const std::vector<Token>& tokens, std::wstring& error);
-    bool Restart(std::wstring& error);
+    // Destroys every taskbar window (down), creates the missing ones (up).
+    bool Restart(bool down, bool up, std::wstring& error);
     bool SetSlowOrFailing(const std::vector<Token>& tokens, bool slow, std::wstring& error);
 
     shared::Mapping mapping_;

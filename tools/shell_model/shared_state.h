@@ -28,7 +28,12 @@ enum class Call : uint32_t {
     GetAttributeValue,
     GetText,
     TreeWalk,         // every move of a tree walker
-    CreateAutomation, // class factory CreateInstance; counted under window 0
+    CreateAutomation, // every attempt to create an automation object; window 0
+    CreateCacheRequest,   // window 0
+    CreateCondition,      // property, AND, OR, NOT, true, false; window 0
+    GetRawViewCondition,  // window 0
+    CachedProperty,       // every get_CachedXxx and GetCachedPropertyValue
+    GetCachedChildren,
     Count_
 };
 constexpr uint32_t kCallKinds = static_cast<uint32_t>(Call::Count_);
@@ -69,6 +74,14 @@ struct CounterSlot {
     LONG counts[kCallKinds];
 };
 
+// Calls of one kind made to fail: after `skip` more calls go through, the
+// next `count` calls (every one when count < 0) fail with `hr`.
+struct CallFailure {
+    LONG hr;  // 0: no failure
+    LONG skip;
+    LONG count;
+};
+
 struct ProcessSlot {
     DWORD pid;
     LONG liveObjects;  // COM objects of the double alive in that process
@@ -83,6 +96,7 @@ struct State {
     uint32_t taskbarCount;
     TaskbarEntry taskbars[kMaxTaskbars];
     CounterSlot counters[kMaxCounterSlots];
+    CallFailure callFailures[kCallKinds];
     ProcessSlot processes[kMaxProcesses];
     wchar_t lastError[kErrorChars];  // why the last command or scenario failed
     uint8_t tree[kTreeCapacity];     // the serialised model (model_codec.h)

@@ -111,7 +111,9 @@ DoubleRegistration::~DoubleRegistration() { UnregisterDouble(); }
 DoubleControl::DoubleControl() : ok_(mapping_.Open()) {}
 
 DoubleControl::~DoubleControl() {
-    if (ok_) FailCreation(S_OK);
+    if (!ok_) return;
+    FailCreation(S_OK);
+    for (uint32_t call = 0; call < kCallKinds; ++call) FailCalls(static_cast<Call>(call), S_OK);
 }
 
 bool DoubleControl::ok() const { return ok_; }
@@ -145,6 +147,14 @@ void DoubleControl::ResetCounts() {
 bool DoubleControl::FailCreation(HRESULT hr) {
     if (!ok_) return false;
     InterlockedExchange(&mapping_.get()->creationFailure, static_cast<LONG>(hr));
+    return true;
+}
+
+bool DoubleControl::FailCalls(Call call, HRESULT hr, LONG skip, LONG count) {
+    if (!ok_) return false;
+    shared::LockScope lock(mapping_);
+    if (!lock.held()) return false;
+    mapping_.get()->callFailures[static_cast<uint32_t>(call)] = shared::CallFailure{static_cast<LONG>(hr), skip, count};
     return true;
 }
 
@@ -255,7 +265,8 @@ bool FakeShell::StartFile(const std::wstring& scenarioPath, DWORD timeoutMs) {
         return false;
     }
     const std::wstring exe = PathBesideExe(L"fake_shell.exe");
-    std::wstring commandLine = L"\"" + exe + L"\" --scenario \"" + scenarioPath + L"\"";
+    std::wstring commandLine = L"\"" + exe + L"\" --scenario \"" + scenarioPath + L"\" --parent " +
+                              std::to_wstring(GetCurrentProcessId());
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -381,6 +392,10 @@ bool FakeShell::AddTaskbar(const std::wstring& scenarioFragment) { return Send(s
 bool FakeShell::RemoveTaskbar(const std::wstring& name) { return Send(L"remove " + name); }
 
 bool FakeShell::Restart() { return Send(L"restart"); }
+
+bool FakeShell::TaskbarsDown() { return Send(L"down"); }
+
+bool FakeShell::TaskbarsUp() { return Send(L"up"); }
 
 bool FakeShell::SetName(const std::wstring& ref, const std::wstring& name) {
     return Send(L"set " + ref + L" name=" + Quote(name));

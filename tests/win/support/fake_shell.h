@@ -76,6 +76,12 @@ public:
     // lets creation succeed again. The destructor restores S_OK.
     bool FailCreation(HRESULT hr);
 
+    // From now on, in every process, after `skip` more calls of that kind go
+    // through, the next `count` calls (every one when count < 0) fail with
+    // hr; they are counted all the same. hr S_OK lets them all succeed again;
+    // the destructor does that for every kind.
+    bool FailCalls(Call call, HRESULT hr, LONG skip = 0, LONG count = -1);
+
     // COM objects of the double alive in a process (automation objects,
     // elements, arrays, conditions, cache requests, walkers, patterns,
     // ranges). The process need not be alive any more.
@@ -107,7 +113,9 @@ std::wstring Quote(const std::wstring& text);
 // (first ref "secondary-tray").
 std::wstring StandardScenario();
 
-// One running fake_shell.exe. The destructor stops it, pass or fail.
+// One running fake_shell.exe; one runs at a time in a Wine prefix (the shared
+// state names one shell). The destructor stops it, pass or fail; the shell
+// also ends by itself when the test process ends.
 class FakeShell {
 public:
     FakeShell();
@@ -148,6 +156,11 @@ public:
     // Destroys every taskbar window and creates it anew, as a shell restart
     // does: new windows, new elements, same names and trees.
     bool Restart();
+    // The two halves of a restart, for tests that look at the time between:
+    // every taskbar window destroyed (Taskbar() gives null for each), then
+    // every one created anew. Commands given in between apply to the model.
+    bool TaskbarsDown();
+    bool TaskbarsUp();
     bool SetName(const std::wstring& ref, const std::wstring& name);
     bool SetNullName(const std::wstring& ref);  // getters give a null BSTR
     bool SetRect(const std::wstring& ref, const RECT& rect);
