@@ -81,10 +81,10 @@ bool TaskbarScanner::scanPrimaryIndicator(PrimaryIndicator& indicator) {
     indicator.found = true;
     indicator.buttonRect = toRect(cachedBoundingRect(indicatorButton.Get()));
     indicator.dpi = dpiOrDefault(GetDpiForWindow(taskbar));
+    const std::wstring joined = joinLineTexts(lines);
     indicator.lines.clear();
     for (LineRecord& line : lines) indicator.lines.push_back({std::move(line.text), toRect(line.rect)});
 
-    const std::wstring joined = joinLineTexts(lines);
     const uint64_t now = tick();
     if (styleReadDue(cachedStyleText, cachedStyleTick, joined, now)) {
         readIndicatorStyle(styleSource.Get(), cachedStyle);

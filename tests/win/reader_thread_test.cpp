@@ -116,18 +116,26 @@ TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
 TEST_F(ReaderThread, TenWakesInOneWaitGiveOneBurst) {
     ASSERT_TRUE(startShell());
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
-    ASSERT_TRUE(waitForPasses(2));  // now in the idle rhythm, waiting
-    const size_t before = sink.notices().size();
-    for (int i = 0; i < 10; ++i) reader.wake();
+    ASSERT_TRUE(waitForPasses(1));
 
-    // A burst is one pass at once and six more 50 ms apart; the pass after
-    // that comes with the idle rhythm of 500 ms.
-    ASSERT_TRUE(pumpUntil([&] { return sink.notices().size() >= before + 8; }, kWaitMs));
+    // Wake ten times while a pass is held up in a slow search, so that every
+    // wake lands before the worker waits again.
+    const HWND primary = shell.Taskbar(L"primary");
+    ASSERT_TRUE(shell.SetSlow(L"primary", 1000, fakeshell::kOpSearch));
+    control.ResetCounts();
+    ASSERT_TRUE(pumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
+    const size_t slowPass = sink.notices().size();
+    for (int i = 0; i < 10; ++i) reader.wake();
+    ASSERT_TRUE(shell.SetSlow(L"primary", 0, fakeshell::kOpSearch));
+
+    // After the slow pass: one burst, a pass at once and six more 50 ms
+    // apart; then the idle rhythm of 500 ms.
+    ASSERT_TRUE(pumpUntil([&] { return sink.notices().size() >= slowPass + 9; }, kWaitMs));
     const std::vector<readertest::Notice>& notices = sink.notices();
-    for (size_t i = before + 1; i < before + 7; ++i) {
-        EXPECT_LT(notices[i].tick - notices[i - 1].tick, 300u) << "pass " << i - before;
+    for (size_t i = slowPass + 1; i <= slowPass + 7; ++i) {
+        EXPECT_LT(notices[i].tick - notices[i - 1].tick, 300u) << "burst pass " << i - slowPass;
     }
-    EXPECT_GE(notices[before + 7].tick - notices[before + 6].tick, 300u);
+    EXPECT_GE(notices[slowPass + 8].tick - notices[slowPass + 7].tick, 300u);
 }
 
 TEST_F(ReaderThread, StopDuringAPassPublishesNothingButNotifies) {
