@@ -272,3 +272,34 @@ TEST_F(ReaderScan, SignalledStopAbandonsThePassAndKeepsTheMemory) {
     }
     EXPECT_TRUE(seen);
 }
+
+// Only the newer automation class gives the interface that shortens the
+// time-outs (1 s to connect, 2 s per call, instead of 2 s and 20 s).
+TEST_F(ReaderScan, CallsAreBoundedByTheShortTimeOuts) {
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
+    ASSERT_TRUE(shell.SetSlow(L"secondary", 1500, fakeshell::kOpConnect));
+    ASSERT_TRUE(shell.SetSlow(L"side", 2500, fakeshell::kOpSearch));
+    const TaskbarSnapshot snapshot = pass();
+    ASSERT_EQ(snapshot.taskbars.size(), 2u);
+    for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
+        EXPECT_TRUE(entry.valid);
+        EXPECT_FALSE(entry.hasContentEnd);
+        EXPECT_EQ(entry.trayStart, entry.farEdge - 8);
+    }
+}
+
+TEST_F(ReaderScan, WithoutTheNewerClassOpensTheOlderOneWithDefaultTimeOuts) {
+    ASSERT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID\\{e22ad333-b25f-460c-83d0-0581107395c9}"),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
+    ASSERT_TRUE(shell.SetSlow(L"secondary", 1500, fakeshell::kOpConnect));
+    const TaskbarSnapshot snapshot = pass();
+    EXPECT_TRUE(snapshot.indicator.fresh);
+    bool seen = false;
+    for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
+        if (entry.hwnd != shell.Taskbar(L"secondary")) continue;
+        seen = true;
+        EXPECT_EQ(entry.trayStart, 900);
+    }
+    EXPECT_TRUE(seen);
+}
