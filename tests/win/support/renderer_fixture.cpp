@@ -24,6 +24,10 @@ Pixel Picture::at(int x, int y) const {
 }
 
 Picture CaptureScreen(const RECT& area) {
+    // Wine brings window changes to the screen while the thread handles its
+    // messages.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     Picture picture;
     picture.width = area.right - area.left;
     picture.height = area.bottom - area.top;
@@ -86,8 +90,8 @@ void RendererTest::SetUp() {
     overlay.reset(CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kOverlayClass,
                                   L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     ASSERT_TRUE(overlay);
-    // Shown before the first presentation: Wine 8 drops the content of a
-    // layered window updated while hidden when it is shown later.
+    // A layered window shows nothing before its first update, so it can be
+    // shown at once.
     ShowWindow(overlay.get(), SW_SHOWNOACTIVATE);
 }
 

@@ -51,7 +51,8 @@ Ink FindInk(const Picture& picture, IsInk isInk, int fromX = 0, int toX = -1) {
 // In a presented bitmap: clearly more than the cleared background.
 inline bool DrawnInk(const Pixel& p) { return p.a > 40; }
 
-// What the screen shows in `area`, read with GetDC(nullptr) and BitBlt.
+// What the screen shows in `area`, read with GetDC(nullptr) and BitBlt after
+// handling this thread's pending messages.
 Picture CaptureScreen(const RECT& area);
 
 RECT WindowRect(HWND window);
