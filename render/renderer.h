@@ -36,11 +36,7 @@ public:
     virtual HRESULT OnEndDraw(HRESULT result) { return result; }
     // Sees the premultiplied BGRA pixels, top row first, just before they go
     // to the window.
-    virtual void OnPixels(const uint32_t* pixels, int width, int height) {
-        (void)pixels;
-        (void)width;
-        (void)height;
-    }
+    virtual void OnPixels(const uint32_t* /*pixels*/, int /*width*/, int /*height*/) {}
 
 protected:
     ~PresentObserver() = default;

@@ -98,29 +98,39 @@ TEST_F(RendererTest, ScreenShowsTheTextWhereAndHowItWasDrawn) {
     const Picture drawn = Present(rect, {{L"ENG", {0, 8, 120, 52}}}, TextStyle(32.0f));
     ASSERT_FALSE(drawn.empty());
     const Ink drawnInk = FindInk(drawn, DrawnInk);
+    // The overlay's rectangle with a margin of backdrop around it.
+    constexpr int kMargin = 3;
+    const RECT around = {rect.left - kMargin, rect.top - kMargin, rect.right + kMargin, rect.bottom + kMargin};
     Picture shot;
     ASSERT_TRUE(WaitUntil([&] {
-        shot = CaptureScreen(rect);
+        shot = CaptureScreen(around);
         return !shot.empty() && FindInk(shot, ScreenInk).any();
     }));
     const Ink shotInk = FindInk(shot, ScreenInk);
-    EXPECT_NEAR(shotInk.centreX(), 60.0, 2.0);
-    EXPECT_NEAR(shotInk.left, drawnInk.left, 1);
-    EXPECT_NEAR(shotInk.right, drawnInk.right, 1);
-    EXPECT_NEAR(shotInk.top, drawnInk.top, 1);
-    // Fully covered pixels show pure red; the rest of the overlay lets the
-    // white backdrop through.
+    EXPECT_NEAR(shotInk.centreX() - kMargin, 60.0, 2.0);
+    EXPECT_NEAR(shotInk.left - kMargin, drawnInk.left, 1);
+    EXPECT_NEAR(shotInk.right - kMargin, drawnInk.right, 1);
+    EXPECT_NEAR(shotInk.top - kMargin, drawnInk.top, 1);
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
             const Pixel onScreen = shot.at(x, y);
-            const Pixel presented = drawn.at(x, y);
+            const int bx = x - kMargin;
+            const int by = y - kMargin;
+            if (bx < 0 || by < 0 || bx >= drawn.width || by >= drawn.height) {
+                ASSERT_EQ(onScreen.r + onScreen.g + onScreen.b, 3 * 255) << "backdrop at " << x << "," << y;
+                continue;
+            }
+            const Pixel presented = drawn.at(bx, by);
             if (presented.a == 255) {
-                EXPECT_GE(onScreen.r, 253) << x << "," << y;
-                EXPECT_LE(onScreen.g + onScreen.b, 4) << x << "," << y;
+                // Fully covered: pure red.
+                EXPECT_GE(onScreen.r, 253) << bx << "," << by;
+                EXPECT_LE(onScreen.g + onScreen.b, 4) << bx << "," << by;
             } else if (presented.a == 1) {
-                EXPECT_GE(onScreen.r, 253) << x << "," << y;
-                EXPECT_GE(onScreen.g, 253) << x << "," << y;
-                EXPECT_GE(onScreen.b, 253) << x << "," << y;
+                // The faint black of the cleared background over white: the
+                // overlay covers every pixel of its rectangle.
+                ASSERT_EQ(onScreen.r, 254) << bx << "," << by;
+                ASSERT_EQ(onScreen.g, 254) << bx << "," << by;
+                ASSERT_EQ(onScreen.b, 254) << bx << "," << by;
             }
         }
 }
