@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "app/app.h"
 #include "app/unique_handle.h"
 #include "layout/keyboard_layout.h"
 #include "support/layout_target_process.h"
@@ -194,4 +195,28 @@ TEST(LayoutClick, FromOurOwnWindowStepsFromTheFallback) {
     MSG posted = {};
     ASSERT_TRUE(PeekMessageW(&posted, own.get(), WM_INPUTLANGCHANGEREQUEST, WM_INPUTLANGCHANGEREQUEST, PM_REMOVE));
     EXPECT_EQ(posted.lParam, reinterpret_cast<LPARAM>(kDvorak));
+}
+
+TEST(LayoutClick, AppClickRequestsTheNextInstalledLayoutAndRemembersIt) {
+    InstalledLayoutKey russian(L"04190419", L"KBDRU.DLL");
+    ASSERT_TRUE(russian.ok());
+    LayoutTargetProcess target;
+    ASSERT_TRUE(target.Start());
+    const HKL first = ForegroundLayoutOf(target);
+    const std::vector<HKL> installed = GetInstalledLayouts();
+    ASSERT_EQ(installed.size(), 2u);
+    const HKL second = installed[0] == first ? installed[1] : installed[0];
+
+    App app;
+    app.OnOverlayLeftClick();
+    EXPECT_EQ(app.lastSwitchedLayout, second);
+    EXPECT_NE(app.lastSwitchTick, 0u);
+    // At once again: the chain continues from the request, not the window.
+    app.OnOverlayLeftClick();
+    EXPECT_EQ(app.lastSwitchedLayout, first);
+
+    const auto requests = target.WaitForRequests(2);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].lParam, reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(requests[1].lParam, reinterpret_cast<LPARAM>(first));
 }
