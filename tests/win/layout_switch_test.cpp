@@ -98,7 +98,7 @@ TEST(ForegroundLayout, IsTheTargetThreadsLayoutUnlessTheWindowIsOurOwn) {
         EXPECT_NE(GetForegroundLayout(kNotALayout), kNotALayout);
     }
     OwnForegroundWindow own;
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == own.get(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return GetForegroundWindow() == own.get(); }));
     EXPECT_EQ(GetForegroundLayout(kNotALayout), kNotALayout);
     EXPECT_EQ(GetForegroundLayout(kDvorak), kDvorak);
 }
@@ -185,7 +185,7 @@ TEST(LayoutClick, WithOneLayoutKeepsTheChainAndPostsNothing) {
 
 TEST(LayoutClick, FromOurOwnWindowStepsFromTheFallback) {
     OwnForegroundWindow own;
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == own.get(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return GetForegroundWindow() == own.get(); }));
     // Our own window in front: its layout is not the user's, the fallback is.
     HKL lastSwitched = nullptr;
     uint64_t lastTick = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "support/layout_target_process.h"
+#include "support/process.h"
 #include "support/renderer_fixture.h"
 
 namespace {
@@ -102,7 +102,7 @@ TEST_F(RendererTest, ScreenShowsTheTextWhereAndHowItWasDrawn) {
     constexpr int kMargin = 3;
     const RECT around = {rect.left - kMargin, rect.top - kMargin, rect.right + kMargin, rect.bottom + kMargin};
     Picture shot;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         shot = CaptureScreen(around);
         return !shot.empty() && FindInk(shot, ScreenInk).any();
     }));
@@ -141,12 +141,12 @@ TEST_F(RendererTest, MovesAndSizesTheWindowWithItsPixels) {
     const RECT first = {40, 40, 140, 90};
     ASSERT_FALSE(Present(first, {{L"ENG", {0, 8, 100, 50}}}, TextStyle(28.0f)).empty());
     EXPECT_TRUE(SameRect(WindowRect(overlay.get()), first));
-    ASSERT_TRUE(WaitUntil([&] { return FindInk(CaptureScreen(first), ScreenInk).any(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return FindInk(CaptureScreen(first), ScreenInk).any(); }));
 
     const RECT second = {300, 200, 460, 280};
     ASSERT_FALSE(Present(second, {{L"ENG", {0, 8, 160, 72}}}, TextStyle(28.0f)).empty());
     EXPECT_TRUE(SameRect(WindowRect(overlay.get()), second));
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         return FindInk(CaptureScreen(second), ScreenInk).any() && !FindInk(CaptureScreen(first), ScreenInk).any();
     })) << "the text shows only at the new place";
     const Ink moved = FindInk(CaptureScreen(second), ScreenInk);

@@ -52,7 +52,7 @@ bool LayoutTargetProcess::Start(const std::wstring& frameClass, const std::wstri
     CloseHandle(info.hThread);
     process_.reset(info.hProcess);
 
-    const bool ready = WaitUntil([&] {
+    const bool ready = testsupport::WaitUntil([&] {
         for (const std::string& line : ReadReport()) {
             if (line.rfind("ready ", 0) != 0) continue;
             top_ = reinterpret_cast<HWND>(HexField(line, "top="));
@@ -63,12 +63,12 @@ bool LayoutTargetProcess::Start(const std::wstring& frameClass, const std::wstri
         return WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0;
     });
     if (!ready || !top_) return false;
-    return WaitUntil([&] { return GetForegroundWindow() == top_; });
+    return testsupport::WaitUntil([&] { return GetForegroundWindow() == top_; });
 }
 
 std::vector<LayoutTargetProcess::Request> LayoutTargetProcess::WaitForRequests(size_t count, DWORD timeoutMs) const {
     std::vector<Request> requests;
-    WaitUntil(
+    testsupport::WaitUntil(
         [&] {
             requests.clear();
             for (const std::string& line : ReadReport()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/unique_handle.h"
+#include "support/process.h"
 
 // layout_target.exe, started beside the test executable: a foreground window
 // of another process that records the WM_INPUTLANGCHANGEREQUEST messages it
@@ -45,14 +46,3 @@ private:
     HWND child_ = nullptr;
     DWORD threadId_ = 0;
 };
-
-// Polls `condition` every few milliseconds until it holds or `timeoutMs` pass.
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs = 5000) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (condition()) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(5);
-    }
-}
