@@ -1,0 +1,202 @@
+#include "tools/uia_double/live_tree.h"
+
+#include "tools/uia_double/uia_errors.h"
+
+#include <mutex>
+
+#include "tools/shell_model/model_codec.h"
+
+namespace uiadouble {
+namespace {
+
+using fakeshell::Element;
+using fakeshell::Taskbar;
+namespace shared = fakeshell::shared;
+
+std::mutex g_openMutex;
+std::mutex g_slotMutex;
+
+bool FindPath(const Element& element, uint32_t uid, std::vector<const Element*>& path) {
+    path.push_back(&element);
+    if (element.uid == uid) return true;
+    for (const Element& child : element.children) {
+        if (FindPath(child, uid, path)) return true;
+    }
+    path.pop_back();
+    return false;
+}
+
+// The element of a window that is not a taskbar, made from the window as it
+// is now.
+std::shared_ptr<Element> ElementOfWindow(HWND hwnd) {
+    auto element = std::make_shared<Element>();
+    wchar_t buffer[256] = {};
+    GetClassNameW(hwnd, buffer, 256);
+    element->className.text = buffer;
+    buffer[0] = L'\0';
+    GetWindowTextW(hwnd, buffer, 256);
+    element->name.text = buffer;
+    element->frameworkId.text = L"Win32";
+    element->controlType = fakeshell::kPaneControlType;
+    GetWindowRect(hwnd, &element->rect);
+    element->offscreen = !IsWindowVisible(hwnd);
+    return element;
+}
+
+}  // namespace
+
+LiveTree& LiveTree::Instance() {
+    static LiveTree* tree = new LiveTree();  // lives until the process ends
+    return *tree;
+}
+
+bool LiveTree::OpenMapping() {
+    if (opened_.load()) return true;
+    std::lock_guard<std::mutex> guard(g_openMutex);
+    if (opened_.load()) return true;
+    if (!mapping_.Open()) return false;
+    opened_.store(true);
+    return true;
+}
+
+std::shared_ptr<const Snapshot> LiveTree::Current() {
+    static const std::shared_ptr<const Snapshot> empty = std::make_shared<Snapshot>();
+    if (!OpenMapping()) return empty;
+    shared::State* state = mapping_.get();
+    const LONG generation = InterlockedCompareExchange(&state->treeGeneration, 0, 0);
+    AcquireSRWLockShared(&lock_);
+    std::shared_ptr<const Snapshot> current = generation == generation_ ? snapshot_ : nullptr;
+    ReleaseSRWLockShared(&lock_);
+    if (current) return current;
+
+    AcquireSRWLockExclusive(&lock_);
+    std::vector<uint8_t> bytes;
+    auto next = std::make_shared<Snapshot>();
+    LONG readGeneration = generation;
+    {
+        shared::LockScope lock(mapping_);
+        if (lock.held()) {
+            const uint32_t size = state->treeBytes <= shared::kTreeCapacity ? state->treeBytes : 0;
+            bytes.assign(state->tree, state->tree + size);
+            next->shellPid = state->shellPid;
+            readGeneration = state->treeGeneration;
+        }
+    }
+    if (bytes.empty() || !fakeshell::DeserializeDesktop(bytes.data(), bytes.size(), next->desktop))
+        next->desktop = fakeshell::Desktop{};
+    snapshot_ = next;
+    generation_ = readGeneration;
+    ReleaseSRWLockExclusive(&lock_);
+    return next;
+}
+
+HRESULT LiveTree::Locate(const ElementKey& key, Located& out) {
+    out = Located{};
+    out.snapshot = Current();
+    out.hwnd = key.hwnd;
+    for (const Taskbar& taskbar : out.snapshot->desktop.taskbars) {
+        if (taskbar.hwnd != key.hwnd) continue;
+        if (key.uid == 0 || !FindPath(taskbar.root, key.uid, out.path)) return kElementNotAvailable;
+        out.taskbar = &taskbar;
+        out.processId = out.snapshot->shellPid;
+        return S_OK;
+    }
+    HWND hwnd = reinterpret_cast<HWND>(key.hwnd);
+    if (key.uid != 0 || !hwnd || !IsWindow(hwnd)) return kElementNotAvailable;
+    out.bare = ElementOfWindow(hwnd);
+    out.path.push_back(out.bare.get());
+    GetWindowThreadProcessId(hwnd, &out.processId);
+    return S_OK;
+}
+
+HRESULT LiveTree::Record(uint64_t hwnd, fakeshell::Call call) {
+    if (!OpenMapping()) return S_OK;
+    shared::LockScope lock(mapping_);
+    if (!lock.held()) return S_OK;
+    const uint32_t kind = static_cast<uint32_t>(call);
+    if (shared::CounterSlot* slot = shared::FindCounterSlot(*mapping_.get(), hwnd, true)) ++slot->counts[kind];
+    shared::CallFailure& failure = mapping_.get()->callFailures[kind];
+    if (failure.hr == 0 || failure.count == 0) return S_OK;
+    if (failure.skip > 0) {
+        --failure.skip;
+        return S_OK;
+    }
+    if (failure.count > 0) --failure.count;
+    return failure.hr;
+}
+
+HRESULT LiveTree::Enter(const Session& session, uint64_t hwnd, fakeshell::Call call, uint32_t operation) {
+    const HRESULT injected = Record(hwnd, call);
+    if (FAILED(injected)) return injected;
+    const std::shared_ptr<const Snapshot> snapshot = Current();
+    for (const Taskbar& taskbar : snapshot->desktop.taskbars) {
+        if (taskbar.hwnd != hwnd) continue;
+        if (taskbar.slowMs > 0 && (taskbar.slowOperations & operation)) {
+            const DWORD limit = operation == fakeshell::kOpConnect ? session.connectionTimeoutMs.load()
+                                                                   : session.transactionTimeoutMs.load();
+            // A provider slower than the time-out is given up on when the
+            // time-out has passed, as UI Automation does.
+            if (taskbar.slowMs > limit) {
+                Sleep(limit);
+                return kTimeout;
+            }
+            Sleep(taskbar.slowMs);
+        }
+        if (taskbar.failure != 0 && (taskbar.failOperations & operation)) return taskbar.failure;
+        return S_OK;
+    }
+    return S_OK;
+}
+
+HRESULT LiveTree::CreationFailure() {
+    if (!OpenMapping()) return S_OK;
+    return InterlockedCompareExchange(&mapping_.get()->creationFailure, 0, 0);
+}
+
+shared::ProcessSlot* LiveTree::ProcessSlot() {
+    if (processSlot_) return processSlot_;
+    if (!OpenMapping()) return nullptr;
+    shared::LockScope lock(mapping_);
+    if (!lock.held()) return nullptr;
+    const DWORD pid = GetCurrentProcessId();
+    shared::ProcessSlot* free = nullptr;
+    for (shared::ProcessSlot& slot : mapping_.get()->processes) {
+        if (slot.pid == pid) {
+            free = &slot;
+            break;
+        }
+        if (!free && slot.pid == 0) free = &slot;
+    }
+    // When every slot is taken, one of an ended process that left nothing
+    // behind is reused; slots showing leaks stay for the tests to read.
+    for (shared::ProcessSlot& slot : mapping_.get()->processes) {
+        if (free) break;
+        if (slot.liveObjects != 0) continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, slot.pid);
+        const bool ended = !process || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        if (process) CloseHandle(process);
+        if (ended) free = &slot;
+    }
+    if (!free) return nullptr;
+    // A slot left by an ended process with the same id starts over.
+    free->pid = pid;
+    free->liveObjects = 0;
+    processSlot_ = free;
+    return processSlot_;
+}
+
+void LiveTree::AddLiveObjects(LONG delta) {
+    std::lock_guard<std::mutex> guard(g_slotMutex);
+    if (shared::ProcessSlot* slot = ProcessSlot()) InterlockedExchangeAdd(&slot->liveObjects, delta);
+}
+
+ElementView ViewOf(const Located& located) {
+    ElementView view;
+    view.element = &located.element();
+    view.hwnd = located.hwnd;
+    view.isRoot = located.isRoot();
+    view.processId = located.processId;
+    return view;
+}
+
+}  // namespace uiadouble
