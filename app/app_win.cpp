@@ -2,6 +2,7 @@
 
 #include "app/error_box.h"
 #include "app/zorder_event_filter.h"
+#include "layout/keyboard_layout.h"
 #include "settings/autostart.h"
 
 App* g_app = nullptr;
@@ -108,6 +109,15 @@ void App::Refresh() {
         lastThemePollTick = now;
         darkTaskbar = lightTheme == 0;
     }
+    const HKL fallback = currentLayout ? currentLayout : GetKeyboardLayout(0);
+    const HKL layout = GetForegroundLayout(fallback);
+    if (layout != currentLayout) {
+        currentLayout = layout;
+        // The primary indicator shows the new layout a moment later.
+        reader.wake();
+    }
+    // The overlays take their entries from this copy; until they exist the
+    // copy only proves the exchange.
     const TaskbarSnapshot snapshot = reader.copySnapshot();
     (void)snapshot;
     refreshing = false;

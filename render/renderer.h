@@ -4,6 +4,44 @@
 #include <dwrite.h>
 #include <wrl/client.h>
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// One line of label text and its layout box, in bitmap pixels with the
+// origin at the overlay's top-left corner.
+struct TextRun {
+    std::wstring text;
+    D2D1_RECT_F rect{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// How one presentation looks.
+struct PaintStyle {
+    std::wstring fontFamily;                           // may be empty or not installed
+    float fontSize = 12.0f;                            // bitmap pixels
+    float scale = 1.0f;                                // monitor DPI / 96; sizes the plates
+    D2D1_COLOR_F textColor{1.0f, 1.0f, 1.0f, 1.0f};  // straight alpha
+    bool dark = false;                                 // dark taskbar, light text
+    bool backplate = false;                            // opaque plate under the text
+    bool hot = false;                                  // mouse over the overlay
+    bool pressed = false;                              // left button down on the overlay
+};
+
+// Lets a test look at a presentation's finished pixels and stand in for a
+// lost render target, which cannot be caused on purpose.
+class PresentObserver {
+public:
+    // Sees EndDraw's result and returns the one to act on.
+    virtual HRESULT OnEndDraw(HRESULT result) { return result; }
+    // Sees the premultiplied BGRA pixels, top row first, just before they go
+    // to the window.
+    virtual void OnPixels(const uint32_t* /*pixels*/, int /*width*/, int /*height*/) {}
+
+protected:
+    ~PresentObserver() = default;
+};
+
 // Direct2D and DirectWrite objects shared by every overlay; UI thread only.
 class Renderer {
 public:
@@ -13,8 +51,31 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     bool CreateFactories();
+    bool EnsureTarget();
+
+    // Draws `runs` in `style` into a bitmap the size of `rect` and makes it
+    // the layered window's content, moving and sizing the window to `rect`.
+    // A failed presentation leaves the window as it was.
+    void Present(HWND window, const RECT& rect, const std::vector<TextRun>& runs, const PaintStyle& style);
+
+    // A cached format for the family (or "Segoe UI" when it is not
+    // installed) at the size; owned by the cache, null on failure.
+    IDWriteTextFormat* GetTextFormat(const std::wstring& family, float size);
+    // The text's width in pixels on one line, 0 on any failure.
+    float MeasureTextWidth(const std::wstring& text, const std::wstring& family, float size);
+    // Plates and text runs, between BeginDraw and EndDraw; `brush` holds the
+    // last brush used, for the caller to release after EndDraw.
+    void DrawScene(ID2D1RenderTarget* renderTarget, UINT32 width, UINT32 height, const std::vector<TextRun>& runs,
+                   const PaintStyle& style, Microsoft::WRL::ComPtr<ID2D1SolidColorBrush>& brush);
+
+    void SetPresentObserver(PresentObserver* observer) { presentObserver = observer; }
+    bool HasTarget() const { return target != nullptr; }
+    size_t CachedTextFormatCount() const { return textFormats.size(); }
 
 private:
     Microsoft::WRL::ComPtr<ID2D1Factory> d2dFactory;
     Microsoft::WRL::ComPtr<IDWriteFactory> writeFactory;
+    Microsoft::WRL::ComPtr<ID2D1DCRenderTarget> target;
+    std::map<std::wstring, Microsoft::WRL::ComPtr<IDWriteTextFormat>> textFormats;
+    PresentObserver* presentObserver = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "support/fake_shell.h"
 #include "support/process.h"
 
 using namespace testsupport;
@@ -24,7 +25,15 @@ HWND WaitForPopupWindow(const ChildProcess& program) {
     return popup;
 }
 
-TEST(ProgramInstance, SecondStartExitsAtOnceWhileFirstRuns) {
+// The program runs on only with a UI Automation client: these tests register
+// the double (with no fake taskbars, the reader just finds nothing).
+class ProgramInstance : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(registration.ok()); }
+    fakeshell::DoubleRegistration registration;
+};
+
+TEST_F(ProgramInstance, SecondStartExitsAtOnceWhileFirstRuns) {
     ChildProcess first;
     ASSERT_TRUE(first.Start(ProgramPath(), L""));
     ASSERT_NE(WaitForPopupWindow(first), nullptr);
@@ -41,7 +50,7 @@ TEST(ProgramInstance, SecondStartExitsAtOnceWhileFirstRuns) {
     EXPECT_TRUE(first.Running());
 }
 
-TEST(ProgramInstance, DiagnosticsRunDoesNotBlockANormalStart) {
+TEST_F(ProgramInstance, DiagnosticsRunDoesNotBlockANormalStart) {
     ChildProcess dump;
     ASSERT_TRUE(dump.Start(ProgramPath(), L"--dump"));
     ChildProcess normal;
@@ -50,7 +59,7 @@ TEST(ProgramInstance, DiagnosticsRunDoesNotBlockANormalStart) {
     EXPECT_EQ(dump.WaitForExit(kStartMs), std::optional<DWORD>(0));
 }
 
-TEST(ProgramInstance, RemoteQuitEndsTheProgramWithExitCodeZero) {
+TEST_F(ProgramInstance, RemoteQuitEndsTheProgramWithExitCodeZero) {
     for (const bool toMessageWindow : {false, true}) {
         ChildProcess program;
         ASSERT_TRUE(program.Start(ProgramPath(), L""));
@@ -67,7 +76,7 @@ TEST(ProgramInstance, RemoteQuitEndsTheProgramWithExitCodeZero) {
     }
 }
 
-TEST(ProgramInstance, UninstallDeclinedExitsWithOneAndKeepsTheInstance) {
+TEST_F(ProgramInstance, UninstallDeclinedExitsWithOneAndKeepsTheInstance) {
     ChildProcess running;
     ASSERT_TRUE(running.Start(ProgramPath(), L""));
     ASSERT_NE(WaitForPopupWindow(running), nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "settings/autostart.h"
+#include "support/fake_shell.h"
 #include "support/process.h"
 
 using namespace testsupport;
@@ -10,6 +11,7 @@ namespace {
 
 class AutostartMigration : public testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(registration.ok()); }
     void TearDown() override {
         for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
             DeleteUserValue(kRunKey, name);
@@ -24,6 +26,8 @@ protected:
         PostMessageW(FindTopLevelWindows(program.id(), kMainWindowClass).front(), WM_REMOTE_QUIT, 0, 0);
         EXPECT_EQ(program.WaitForExit(10000), std::optional<DWORD>(0));
     }
+
+    fakeshell::DoubleRegistration registration;
 };
 
 TEST_F(AutostartMigration, EarlierNamesAreReplacedByOneCurrentEntry) {

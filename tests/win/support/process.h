@@ -15,7 +15,7 @@ std::wstring BesideTests(const std::wstring& fileName);
 std::wstring ProgramPath();  // the real Vornik.Kestrola.exe
 
 // Polls `condition` every few milliseconds until it holds or `timeoutMs` passes.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 
 // A child process, terminated by the destructor when it still runs.
 class ChildProcess {
