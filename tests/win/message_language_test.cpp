@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "settings/message_table.h"
 #include "settings/ui_language_choice.h"
+#include "support/fake_shell.h"
 #include "support/process.h"
 
 using namespace testsupport;
@@ -30,9 +31,12 @@ struct LanguageCase {
 // Wine takes the system UI language from the Unix locale of the whole process
 // tree, so ctest runs these cases once more under LC_ALL=ru_RU.UTF-8; the
 // program inherits the test's own system language.
+// The double is registered so that only the posted notice raises the box.
 class MessageLanguageTest : public testing::TestWithParam<LanguageCase> {
 protected:
+    void SetUp() override { ASSERT_TRUE(registration.ok()); }
     void TearDown() override { DeleteUserValue(kSettingsKey, kLanguageValue); }
+    fakeshell::DoubleRegistration registration;
 };
 
 TEST_P(MessageLanguageTest, ErrorBoxUsesTheChosenLanguage) {
