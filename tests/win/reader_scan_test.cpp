@@ -118,14 +118,24 @@ TEST_F(ReaderScan, ReadsTextAttributesOncePerPeriodOrWhenTheTextChanges) {
     EXPECT_EQ(styleReads(), 9);
 }
 
-TEST_F(ReaderScan, StyleFieldsOfOtherTypesStayReset) {
+TEST_F(ReaderScan, StyleThatCannotBeReadStaysReset) {
     ASSERT_TRUE(startShell(threeTaskbarScenario()));
     ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"color=mixed font=mixed"));
-    const TaskbarSnapshot snapshot = pass();
+    TaskbarSnapshot snapshot = pass();
     ASSERT_TRUE(snapshot.indicator.fresh);
     EXPECT_EQ(snapshot.indicator.style.fontName, L"");
     EXPECT_FALSE(snapshot.indicator.style.hasTextColor);
     EXPECT_EQ(snapshot.indicator.style.fontSize, 9.0f);
+
+    // No text pattern: an empty style, yet the indicator itself is read.
+    ASSERT_TRUE(shell.SetFailing(L"primary", E_FAIL, fakeshell::kOpPattern));
+    g_now += 3000;
+    snapshot = pass();
+    ASSERT_TRUE(snapshot.indicator.fresh);
+    EXPECT_EQ(snapshot.indicator.lines.at(0).text, L"ENG");
+    EXPECT_EQ(snapshot.indicator.style.fontName, L"");
+    EXPECT_EQ(snapshot.indicator.style.fontSize, 0.0f);
+    EXPECT_FALSE(snapshot.indicator.style.hasTextColor);
 }
 
 TEST_F(ReaderScan, LostPrimaryTaskbarKeepsTheLastIndicatorUntilItComesBack) {
