@@ -7,6 +7,9 @@
 class TaskbarScanner;
 
 // The worker thread that reads the taskbars and publishes a TaskbarSnapshot.
+// Everything the worker alone touches (the UI Automation client, the last good
+// indicator, the previous pass's taskbars, the style cache) lives in a
+// TaskbarScanner on the worker's own stack, inside its COM apartment.
 class TaskbarReader {
 public:
     TaskbarReader() = default;
