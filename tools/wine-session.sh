@@ -28,7 +28,7 @@ work=$(mktemp -d)
 xvfb_pid=""
 xcompmgr_pid=""
 
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 prefix_server_running() {
   local pid
