@@ -27,16 +27,20 @@ struct LanguageCase {
 };
 
 // The reader's fatal error box shows message 9 in the interface language; the
-// test raises it by posting the reader's notice to the program's main window.
+// test raises it the way it happens for real, with no UI Automation client to
+// be had (the double refuses to be created).
 // Wine takes the system UI language from the Unix locale of the whole process
 // tree, so ctest runs these cases once more under LC_ALL=ru_RU.UTF-8; the
 // program inherits the test's own system language.
-// The double is registered so that only the posted notice raises the box.
 class MessageLanguageTest : public testing::TestWithParam<LanguageCase> {
 protected:
-    void SetUp() override { ASSERT_TRUE(registration.ok()); }
+    void SetUp() override {
+        ASSERT_TRUE(registration.ok());
+        ASSERT_TRUE(control.FailCreation(REGDB_E_CLASSNOTREG));
+    }
     void TearDown() override { DeleteUserValue(kSettingsKey, kLanguageValue); }
     fakeshell::DoubleRegistration registration;
+    fakeshell::DoubleControl control;
 };
 
 TEST_P(MessageLanguageTest, ErrorBoxUsesTheChosenLanguage) {
@@ -51,11 +55,6 @@ TEST_P(MessageLanguageTest, ErrorBoxUsesTheChosenLanguage) {
     const UiLanguage expected = russianSystem ? c.onRussianSystem : c.onEnglishSystem;
     ChildProcess program;
     ASSERT_TRUE(program.Start(ProgramPath(), L""));
-
-    std::vector<HWND> windows;
-    ASSERT_TRUE(WaitUntil([&] { return !(windows = FindMessageOnlyWindows(program.id(), kMainWindowClass)).empty(); },
-                          kWaitMs));
-    PostMessageW(windows.front(), WM_READER_NOTIFY, 1, 0);
 
     const auto box = WaitForMessageBox(program.id(), kWaitMs);
     ASSERT_TRUE(box.has_value());
