@@ -7,7 +7,7 @@
 #include "reader/cached_properties_win.h"
 #include "reader/indicator_decisions.h"
 #include "reader/system_letter_win.h"
-#include "reader/uia_text_pattern_win.h"
+#include "reader/uia_text_interfaces_win.h"
 
 using Microsoft::WRL::ComPtr;
 

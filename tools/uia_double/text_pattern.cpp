@@ -5,7 +5,7 @@
 #include "tools/uia_double/com_object.h"
 #include "tools/uia_double/element.h"
 #include "tools/uia_double/properties.h"
-#include "tools/uia_double/uia_text_interfaces.h"
+#include "reader/uia_text_interfaces_win.h"
 
 namespace uiadouble {
 namespace {

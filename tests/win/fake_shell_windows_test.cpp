@@ -1,0 +1,152 @@
+// The fake shell's taskbar windows and its commands.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_shell.h"
+#include "support/uia_double_client.h"
+
+namespace {
+
+using namespace uiatest;
+using fakeshell::Call;
+using Microsoft::WRL::ComPtr;
+
+TEST(FakeShellWindows, StartShowsTaskbarsThatNeverActivate) {
+    fakeshell::FakeShell shell;
+    ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
+    HWND primary = shell.Taskbar(L"primary");
+    HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_EQ(FindWindowW(L"Shell_TrayWnd", nullptr), primary);
+    EXPECT_EQ(FindWindowW(L"Shell_SecondaryTrayWnd", nullptr), secondary);
+    RECT rect{};
+    GetWindowRect(primary, &rect);
+    EXPECT_EQ(rect.top, 1032);
+    EXPECT_EQ(rect.right, 1920);
+    const LONG_PTR exStyle = GetWindowLongPtrW(primary, GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_NOACTIVATE);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(IsWindowVisible(primary));
+    EXPECT_NE(GetForegroundWindow(), primary);
+}
+
+TEST(FakeShellWindows, BadScenariosAndCommandsAreRejectedWithTheReason) {
+    fakeshell::FakeShell shell;
+    EXPECT_FALSE(shell.Start(L"taskbar a primary rect=0,0,10,10\n  element type=nonsense\n"));
+    EXPECT_NE(shell.LastError().find(L"line 2"), std::wstring::npos) << shell.LastError();
+    EXPECT_FALSE(shell.running());
+
+    ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
+    EXPECT_FALSE(shell.SetName(L"no-such-ref", L"X"));
+    EXPECT_FALSE(shell.Send(L"move primary 1,2,3"));
+    EXPECT_FALSE(shell.AddTaskbar(L"taskbar primary secondary rect=0,0,10,10"));  // name in use
+    EXPECT_TRUE(shell.Send(L"ping"));
+}
+
+TEST(FakeShellWindows, TaskbarsComeGoAndMove) {
+    fakeshell::FakeShell shell;
+    ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
+    ASSERT_TRUE(shell.AddTaskbar(L"taskbar third secondary rect=0,100,48,900\n"
+                                 L"  element class=SystemTray.NormalButton type=button rect=0,800,48,848\n"))
+        << shell.LastError();
+    HWND third = shell.Taskbar(L"third");
+    ASSERT_NE(third, nullptr);
+    wchar_t className[64] = {};
+    GetClassNameW(third, className, 64);
+    EXPECT_STREQ(className, L"Shell_SecondaryTrayWnd");
+
+    ASSERT_TRUE(shell.MoveTaskbar(L"third", RECT{100, 200, 148, 1000})) << shell.LastError();
+    RECT rect{};
+    GetWindowRect(third, &rect);
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.bottom, 1000);
+
+    ASSERT_TRUE(shell.ShowTaskbar(L"third", false));
+    EXPECT_FALSE(IsWindowVisible(third));
+    ASSERT_TRUE(shell.RemoveTaskbar(L"third"));
+    EXPECT_FALSE(IsWindow(third));
+    EXPECT_EQ(shell.Taskbar(L"third"), nullptr);
+
+    HWND primary = shell.Taskbar(L"primary");
+    ASSERT_TRUE(shell.Restart());
+    EXPECT_FALSE(IsWindow(primary));
+    EXPECT_NE(shell.Taskbar(L"primary"), primary);
+    EXPECT_TRUE(IsWindow(shell.Taskbar(L"primary")));
+
+    HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(shell.TaskbarsDown());
+    EXPECT_EQ(shell.Taskbar(L"secondary"), nullptr);
+    EXPECT_EQ(FindWindowW(L"Shell_SecondaryTrayWnd", nullptr), nullptr);
+    ASSERT_TRUE(shell.TaskbarsUp());
+    EXPECT_NE(shell.Taskbar(L"secondary"), secondary);
+    EXPECT_EQ(FindWindowW(L"Shell_SecondaryTrayWnd", nullptr), shell.Taskbar(L"secondary"));
+}
+
+// A test process that dies without stopping its fake shell takes it along.
+TEST(FakeShellWindows, EndsWithItsParentProcess) {
+    const std::wstring exe = fakeshell::PathBesideExe(L"fake_shell.exe");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION parent{};
+    std::wstring idle = L"\"" + exe + L"\"";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), idle.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                               nullptr, &startup, &parent));
+    CloseHandle(parent.hThread);
+
+    wchar_t scenario[MAX_PATH];
+    GetTempPathW(MAX_PATH, scenario);
+    wcscat_s(scenario, L"fake_shell_orphan.txt");
+    HANDLE file = CreateFileW(scenario, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char text[] = "taskbar lone primary rect=0,0,100,40\n";
+    DWORD written = 0;
+    WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
+    CloseHandle(file);
+
+    std::wstring command = L"\"" + exe + L"\" --scenario \"" + scenario + L"\" --parent " +
+                           std::to_wstring(parent.dwProcessId);
+    PROCESS_INFORMATION shell{};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &shell));
+    CloseHandle(shell.hThread);
+    fakeshell::shared::Mapping mapping;
+    ASSERT_TRUE(mapping.Open());
+    const ULONGLONG deadline = GetTickCount64() + fakeshell::kDefaultTimeoutMs;
+    while (mapping.get()->shellPid != shell.dwProcessId && GetTickCount64() < deadline &&
+           WaitForSingleObject(shell.hProcess, 10) == WAIT_TIMEOUT) {
+    }
+    EXPECT_EQ(mapping.get()->shellPid, shell.dwProcessId);
+
+    TerminateProcess(parent.hProcess, 0);
+    const DWORD ended = WaitForSingleObject(shell.hProcess, fakeshell::kDefaultTimeoutMs);
+    EXPECT_EQ(ended, WAIT_OBJECT_0);
+    if (ended != WAIT_OBJECT_0) TerminateProcess(shell.hProcess, 1);
+    WaitForSingleObject(shell.hProcess, fakeshell::kDefaultTimeoutMs);
+    CloseHandle(shell.hProcess);
+    CloseHandle(parent.hProcess);
+    DeleteFileW(scenario);
+}
+
+TEST(FakeShellWindows, StopEndsTheProcessAndForgetsItsTaskbars) {
+    fakeshell::FakeShell shell;
+    ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
+    HANDLE process = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), shell.process(), GetCurrentProcess(), &process, SYNCHRONIZE,
+                                FALSE, 0));
+    HWND primary = shell.Taskbar(L"primary");
+    shell.Stop();
+    EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+    CloseHandle(process);
+    EXPECT_EQ(shell.Taskbar(L"primary"), nullptr);
+    // Wine's own desktop process keeps a hidden, empty Shell_TrayWnd; the
+    // fake shell's are gone.
+    EXPECT_FALSE(IsWindow(primary));
+}
+
+// Windows: only CUIAutomation8 objects answer IUIAutomation2.
+
+}  // namespace
