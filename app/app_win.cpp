@@ -116,10 +116,6 @@ void App::Refresh() {
         // The primary indicator shows the new layout a moment later.
         reader.wake();
     }
-    // The overlays take their entries from this copy; until they exist the
-    // copy only proves the exchange.
-    const TaskbarSnapshot snapshot = reader.copySnapshot();
-    (void)snapshot;
     refreshing = false;
 }
 

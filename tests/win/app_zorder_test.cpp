@@ -25,13 +25,7 @@ protected:
 
     // Pumps messages until the burst's ticks have run out (or the deadline).
     bool PumpUntilBurstEnds(DWORD timeoutMs) {
-        return testsupport::WaitUntil(
-            [&] {
-                MSG message;
-                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-                return app.zorderTicksLeft <= 0;
-            },
-            timeoutMs);
+        return testsupport::PumpUntil([&] { return app.zorderTicksLeft <= 0; }, timeoutMs);
     }
 
     void Reorder(HWND window, LONG objectId = OBJID_WINDOW, LONG childId = CHILDID_SELF) {
@@ -52,25 +46,13 @@ TEST_F(AppZOrderTest, ReorderOfTopLevelWindowChecksAtOnceAndOnFourTicks) {
 
     // The timer was killed with the last tick: no further checks arrive.
     const uint32_t after = app.zorderChecks;
-    EXPECT_FALSE(testsupport::WaitUntil(
-        [&] {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-            return app.zorderChecks != after;
-        },
-        200));
+    EXPECT_FALSE(testsupport::PumpUntil([&] { return app.zorderChecks != after; }, 200));
 }
 
 TEST_F(AppZOrderTest, SecondEventDuringBurstRestartsIt) {
     Reorder(nullptr);
-    MSG message;
     // Let one tick pass, then a second event: four ticks are counted from it.
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-            return app.zorderTicksLeft == 3;
-        },
-        2000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return app.zorderTicksLeft == 3; }, 2000));
     OnZOrderEvent(nullptr, EVENT_SYSTEM_CAPTURESTART, child, OBJID_CLIENT, 7, 0, 0);
     EXPECT_EQ(app.zorderTicksLeft, 4);
     ASSERT_TRUE(PumpUntilBurstEnds(3000));

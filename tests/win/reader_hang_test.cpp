@@ -73,7 +73,7 @@ TEST(ReaderHangChild, DISABLED_StopWithAHungWorker) {
     ASSERT_NE(primary, nullptr);
 
     ASSERT_TRUE(reader.start(sink.window(), readertest::kNotifyMessage));
-    ASSERT_TRUE(readertest::pumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, 10000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, 10000));
     SetEvent(stopping.get());
     reader.stop();
     ExitProcess(kStopReturned);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 // What the reader tests share: a message-only window on the test thread that
 // records the reader's notices, and waits that pump this thread's messages
 // while polling a condition against a deadline.
@@ -63,27 +65,7 @@ private:
     std::vector<Notice> notices_;
 };
 
-inline void pumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-// Pumps this thread's messages until done() holds or timeoutMs passes.
-template <typename Condition>
-bool pumpUntil(Condition done, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        pumpMessages();
-        if (done()) return true;
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return false;
-        const DWORD slice = static_cast<DWORD>(deadline - now < 10 ? deadline - now : 10);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, slice, QS_ALLINPUT);
-    }
-}
+using testsupport::PumpUntil;
 
 // The primary taskbar of the standard scenario, with the indicator showing
 // text; a horizontal secondary taskbar whose application buttons end at x = 700

@@ -7,7 +7,7 @@
 
 using fakeshell::Call;
 using readertest::kNotifyMessage;
-using readertest::pumpUntil;
+using testsupport::PumpUntil;
 
 namespace {
 constexpr DWORD kWaitMs = 10000;
@@ -28,7 +28,7 @@ protected:
     }
 
     bool waitForPasses(size_t count) {
-        return pumpUntil([&] { return sink.count(kPassEnded) >= count; }, kWaitMs);
+        return PumpUntil([&] { return sink.count(kPassEnded) >= count; }, kWaitMs);
     }
 
     fakeshell::DoubleRegistration registration;
@@ -104,7 +104,7 @@ TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
     // Later passes pick up changes.
     ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
     reader.wake();
-    EXPECT_TRUE(pumpUntil(
+    EXPECT_TRUE(PumpUntil(
         [&] {
             const TaskbarSnapshot s = reader.copySnapshot();
             return s.indicator.lines.size() == 1 && s.indicator.lines[0].text == L"DEU";
@@ -123,14 +123,14 @@ TEST_F(ReaderThread, TenWakesInOneWaitGiveOneBurst) {
     const HWND primary = shell.Taskbar(L"primary");
     ASSERT_TRUE(shell.SetSlow(L"primary", 1000, fakeshell::kOpSearch));
     control.ResetCounts();
-    ASSERT_TRUE(pumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
     const size_t slowPass = sink.notices().size();
     for (int i = 0; i < 10; ++i) reader.wake();
     ASSERT_TRUE(shell.SetSlow(L"primary", 0, fakeshell::kOpSearch));
 
     // After the slow pass: one burst, a pass at once and six more 50 ms
     // apart; then the idle rhythm of 500 ms.
-    ASSERT_TRUE(pumpUntil([&] { return sink.notices().size() >= slowPass + 9; }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return sink.notices().size() >= slowPass + 9; }, kWaitMs));
     const std::vector<readertest::Notice>& notices = sink.notices();
     for (size_t i = slowPass + 1; i <= slowPass + 7; ++i) {
         EXPECT_LT(notices[i].tick - notices[i - 1].tick, 300u) << "burst pass " << i - slowPass;
@@ -148,12 +148,12 @@ TEST_F(ReaderThread, StopDuringAPassPublishesNothingButNotifies) {
     const HWND primary = shell.Taskbar(L"primary");
     ASSERT_TRUE(shell.SetSlow(L"primary", 1500, fakeshell::kOpSearch));
     control.ResetCounts();
-    ASSERT_TRUE(pumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
     ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{0, 0, 1500, 48}));
     const size_t noticesBefore = sink.count(kPassEnded);
     reader.stop();
 
-    EXPECT_TRUE(pumpUntil([&] { return sink.count(kPassEnded) > noticesBefore; }, kWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return sink.count(kPassEnded) > noticesBefore; }, kWaitMs));
     const TaskbarSnapshot snapshot = reader.copySnapshot();
     const SecondaryTaskbarInfo* secondary = lastEntryFor(snapshot, shell.Taskbar(L"secondary"));
     ASSERT_NE(secondary, nullptr);
@@ -173,7 +173,7 @@ TEST_F(ReaderThread, StopWithoutSecondaryTaskbarsLetsThePassPublish) {
     ASSERT_TRUE(shell.SetSlow(L"primary", 1500, fakeshell::kOpSearch));
     ASSERT_TRUE(shell.SetName(L"indicator-text", L"ENG"));
     control.ResetCounts();
-    ASSERT_TRUE(pumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
     reader.stop();
 
     const TaskbarSnapshot snapshot = reader.copySnapshot();
@@ -186,9 +186,9 @@ TEST_F(ReaderThread, StopWithoutSecondaryTaskbarsLetsThePassPublish) {
 TEST_F(ReaderThread, ReportsAutomationThatCannotBeCreated) {
     ASSERT_TRUE(control.FailCreation(REGDB_E_CLASSNOTREG));
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
-    ASSERT_TRUE(pumpUntil([&] { return sink.count(kAutomationUnavailable) > 0; }, kWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return sink.count(kAutomationUnavailable) > 0; }, kWaitMs));
     reader.stop();
-    readertest::pumpMessages();
+    testsupport::PumpMessages();
     EXPECT_EQ(sink.count(kPassEnded), 0u);
     EXPECT_EQ(sink.notices().size(), 1u);
     EXPECT_FALSE(reader.copySnapshot().indicator.found);

@@ -17,6 +17,12 @@ std::wstring ProgramPath();  // the real Vornik.Kestrola.exe
 // Polls `condition` every few milliseconds until it holds or `timeoutMs` passes.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 
+// Dispatches every message waiting for this thread.
+void PumpMessages();
+// Like WaitUntil, dispatching this thread's messages while it waits (timers,
+// posted notices, and Wine's screen updates of this thread's windows).
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+
 // A child process, terminated by the destructor when it still runs.
 class ChildProcess {
 public:

@@ -1,5 +1,7 @@
 #include "support/renderer_fixture.h"
 
+#include "support/process.h"
+
 #include "render/gdi_scope.h"
 
 namespace {
@@ -26,8 +28,7 @@ Pixel Picture::at(int x, int y) const {
 Picture CaptureScreen(const RECT& area) {
     // Wine brings window changes to the screen while the thread handles its
     // messages.
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    testsupport::PumpMessages();
     Picture picture;
     picture.width = area.right - area.left;
     picture.height = area.bottom - area.top;
