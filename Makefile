@@ -21,14 +21,26 @@ native: deps
 	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD)/native -j $(JOBS)
 
+# Every run sets its locale: the results must not depend on the caller's.
 test-native: native
-	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
+	LC_ALL=C.UTF-8 ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
 
-# One Wine session (Xvfb, compositor, prefix) for all Windows-side tests.
-# GoogleTest reads GTEST_FILTER from the environment, so
-# `GTEST_FILTER='Suite.*' make test-win` runs a selection by name.
+# Windows-side tests in Wine sessions (Xvfb, compositor, prefix) that run one
+# at a time on $(BUILD)/wineprefix: every ctest entry at 96 DPI, then the
+# entries labelled dpi144 with every window at 144 DPI. Output is shown as it
+# comes and kept in $(BUILD)/logs/. GoogleTest reads GTEST_FILTER from the
+# environment, so `GTEST_FILTER='Suite.*' make test-win` runs a selection by
+# name (in one run of the test program, at 96 DPI).
+WIN_SESSION := tools/wine-session.sh --prefix $(BUILD)/wineprefix
 test-win: win
-	WINE_SESSION_PREFIX=$(BUILD)/wineprefix tools/wine-session.sh -- ctest --test-dir $(BUILD)/win --output-on-failure --timeout 900
+ifeq ($(strip $(GTEST_FILTER)),)
+	@rc=0; \
+	$(WIN_SESSION) -- ctest --test-dir $(BUILD)/win --verbose -LE dpi144 || rc=1; \
+	$(WIN_SESSION) --dpi 144 -- ctest --test-dir $(BUILD)/win --verbose -L dpi144 || rc=1; \
+	exit $$rc
+else
+	$(WIN_SESSION) -- tools/wine-run.sh $(BUILD)/win/win_tests.exe
+endif
 
 test: test-native test-win
 

@@ -18,6 +18,7 @@ public:
     TaskbarReader& operator=(const TaskbarReader&) = delete;
 
     bool start(HWND notifyWindow, UINT notifyMessage);
+    // Any thread, any time while the object exists (after stop it does nothing).
     void wake();
     void stop();
     TaskbarSnapshot copySnapshot() const;

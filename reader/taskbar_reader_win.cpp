@@ -20,9 +20,13 @@ TaskbarReader::~TaskbarReader() { stop(); }
 bool TaskbarReader::start(HWND window, UINT message) {
     notifyWindow = window;
     notifyMessage = message;
-    wakeEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    stopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    // The events stay until the reader is destroyed: wake may come from any
+    // thread at any time, also during or after stop.
+    if (!wakeEvent) wakeEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!stopEvent) stopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!wakeEvent || !stopEvent) return false;
+    ResetEvent(stopEvent.get());
+    ResetEvent(wakeEvent.get());
     thread.reset(CreateThread(nullptr, 0, &TaskbarReader::ThreadProc, this, 0, nullptr));
     return static_cast<bool>(thread);
 }
@@ -38,8 +42,6 @@ void TaskbarReader::stop() {
         if (WaitForSingleObject(thread.get(), kStopWaitMs) != WAIT_OBJECT_0) TerminateProcess(GetCurrentProcess(), 0);
         thread.reset();
     }
-    wakeEvent.reset();
-    stopEvent.reset();
 }
 
 TaskbarSnapshot TaskbarReader::copySnapshot() const {

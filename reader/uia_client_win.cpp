@@ -57,21 +57,33 @@ std::wstring bstrToString(BSTR value) {
 
 bool makeCacheRequest(IUIAutomation* automation, bool withChildren, ComPtr<IUIAutomationCacheRequest>& request) {
     request.Reset();
-    if (FAILED(automation->CreateCacheRequest(&request)) || !request) {
-        request.Reset();
-        return false;
+    ComPtr<IUIAutomationCacheRequest> made;
+    if (FAILED(automation->CreateCacheRequest(&made)) || !made) return false;
+    for (PROPERTYID property : kCachedProperties) {
+        if (FAILED(made->AddProperty(property))) return false;
     }
-    for (PROPERTYID property : kCachedProperties) request->AddProperty(property);
     if (withChildren) {
-        request->put_TreeScope(static_cast<TreeScope>(TreeScope_Element | TreeScope_Children));
+        // The text blocks of a tray button are not all in the control view.
         ComPtr<IUIAutomationCondition> rawView;
-        if (SUCCEEDED(automation->get_RawViewCondition(&rawView)) && rawView) request->put_TreeFilter(rawView.Get());
+        if (FAILED(automation->get_RawViewCondition(&rawView)) || !rawView ||
+            FAILED(made->put_TreeScope(static_cast<TreeScope>(TreeScope_Element | TreeScope_Children))) ||
+            FAILED(made->put_TreeFilter(rawView.Get()))) {
+            return false;
+        }
     }
+    request = std::move(made);
     return true;
 }
 
 bool UiaClient::openAutomation() {
-    automation.Reset();
+    release();
+    if (openParts()) return true;
+    // Nothing half-built stays: a pass never runs with a missing request or condition.
+    release();
+    return false;
+}
+
+bool UiaClient::openParts() {
     if (!createAutomation(automation)) return false;
 
     ComPtr<IUIAutomation2> automation2;
@@ -92,19 +104,10 @@ bool UiaClient::openAutomation() {
         !createStringCondition(automation.Get(), UIA_AutomationIdPropertyId, L"TaskbarFrameRepeater", frameRepeater)) {
         return false;
     }
-
-    trayIconCondition.Reset();
-    if (FAILED(automation->CreateAndCondition(button.Get(), trayIcon.Get(), &trayIconCondition)) || !trayIconCondition) {
-        trayIconCondition.Reset();
-        return false;
-    }
-    taskbarItemCondition.Reset();
-    if (FAILED(automation->CreateOrCondition(button.Get(), frameRepeater.Get(), &taskbarItemCondition)) ||
-        !taskbarItemCondition) {
-        taskbarItemCondition.Reset();
-        return false;
-    }
-    return true;
+    return SUCCEEDED(automation->CreateAndCondition(button.Get(), trayIcon.Get(), &trayIconCondition)) &&
+           trayIconCondition &&
+           SUCCEEDED(automation->CreateOrCondition(button.Get(), frameRepeater.Get(), &taskbarItemCondition)) &&
+           taskbarItemCondition;
 }
 
 void UiaClient::release() {

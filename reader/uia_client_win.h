@@ -15,6 +15,7 @@ struct UiaClient {
     UiaClient(const UiaClient&) = delete;
     UiaClient& operator=(const UiaClient&) = delete;
 
+    // All parts or, on failure, none of them.
     bool openAutomation();
     // The combined conditions first and the automation object last.
     void release();
@@ -24,6 +25,9 @@ struct UiaClient {
     Microsoft::WRL::ComPtr<IUIAutomationCacheRequest> secondaryCacheRequest;
     Microsoft::WRL::ComPtr<IUIAutomationCondition> trayIconCondition;
     Microsoft::WRL::ComPtr<IUIAutomationCondition> taskbarItemCondition;
+
+private:
+    bool openParts();
 };
 
 // withChildren: element and its raw-view children (the primary taskbar's tray

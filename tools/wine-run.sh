@@ -1,12 +1,51 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine inside a wine-session and returns its exit
-# code. Its output goes through a file: Wine's helper processes (desktop,
-# services) started on the way inherit the program's standard handles and would
-# otherwise hold a test runner's pipe open after the program has ended.
+# code. Its output goes to a log file, shown as it grows: Wine's helper
+# processes (desktop, services) started on the way inherit the program's
+# standard handles and would otherwise hold a test runner's pipe open after the
+# program has ended. The log stays in build/logs/ (NAME.log; NAME from
+# WINE_RUN_NAME, else the program's file name), so a run that hangs or is
+# stopped leaves what it printed so far.
 set -uo pipefail
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-wine "$@" </dev/null >"$log" 2>&1
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+# The tests register the UI Automation double in HKLM and change the prefix's
+# settings: never in a prefix or on a display other than a test session's.
+if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
+  echo "wine-run: refusing to run outside a test desktop (WINEPREFIX=${WINEPREFIX:-unset}, DISPLAY=${DISPLAY:-unset})." >&2
+  echo "wine-run: start it through tools/wine-session.sh, for example:" >&2
+  echo "  tools/wine-session.sh -- ctest --test-dir build/win    or    make test-win" >&2
+  exit 2
+fi
+[ $# -gt 0 ] || { echo "usage: $0 program.exe args..." >&2; exit 2; }
+# A run made for another DPI than the session's is skipped (exit 77).
+if [ -n "${WINE_RUN_NEEDS_DPI:-}" ] && [ "$WINE_RUN_NEEDS_DPI" != "${KESTROLA_WINE_DPI:-}" ]; then
+  echo "wine-run: skipped: needs a session started with --dpi $WINE_RUN_NEEDS_DPI (this one has ${KESTROLA_WINE_DPI:-?})"
+  exit 77
+fi
+
+logs=${WINE_RUN_LOG_DIR:-$root/build/logs}
+mkdir -p "$logs"
+name=${WINE_RUN_NAME:-$(basename "$1" .exe)}
+log="$logs/$name.log"
+: >"$log"
+
+wine_pid=""
+tail_pid=""
+stop() {
+  [ -n "$wine_pid" ] && kill -TERM "$wine_pid" 2>/dev/null
+  [ -n "$tail_pid" ] && kill "$tail_pid" 2>/dev/null
+  echo "wine-run: stopped; the output so far is in $log" >&2
+  exit 143
+}
+trap stop INT TERM
+
+wine "$@" </dev/null >"$log" 2>&1 &
+wine_pid=$!
+tail -n +1 -s 0.2 -f --pid="$wine_pid" "$log" &
+tail_pid=$!
+wait "$wine_pid"
 rc=$?
-cat "$log"
+wine_pid=""
+wait "$tail_pid" 2>/dev/null
 exit $rc

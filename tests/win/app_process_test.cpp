@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/unique_handle.h"
 #include "support/fake_shell.h"
 #include "support/process.h"
 
@@ -92,3 +93,16 @@ TEST_F(ProgramInstance, UninstallDeclinedExitsWithOneAndKeepsTheInstance) {
 }
 
 }  // namespace
+
+// A kernel object of another kind under the mutex's name leaves the program
+// without single-instance protection, but it still runs.
+TEST_F(ProgramInstance, StartsWhenTheInstanceMutexCannotBeCreated) {
+    UniqueKernelHandle squatter(CreateEventW(nullptr, TRUE, FALSE, L"Local\\Vornik.Kestrola.SingleInstance"));
+    ASSERT_TRUE(squatter);
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(ProgramPath(), L""));
+    const HWND popup = WaitForPopupWindow(program);
+    EXPECT_NE(popup, nullptr);
+    if (popup) PostMessageW(popup, WM_REMOTE_QUIT, 0, 0);
+    EXPECT_EQ(program.WaitForExit(kStartMs), std::optional<DWORD>(0));
+}

@@ -11,8 +11,13 @@ namespace {
 
 class AutostartMigration : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(registration.ok()); }
-    void TearDown() override {
+    // Also before: a run stopped half way leaves its values behind.
+    void SetUp() override {
+        RemoveAutostartValues();
+        ASSERT_TRUE(registration.ok());
+    }
+    void TearDown() override { RemoveAutostartValues(); }
+    static void RemoveAutostartValues() {
         for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
             DeleteUserValue(kRunKey, name);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fake_shell.h"
+#include "support/process.h"
 #include "support/uia_double_client.h"
 
 namespace {
@@ -89,46 +90,21 @@ TEST(FakeShellWindows, TaskbarsComeGoAndMove) {
 // A test process that dies without stopping its fake shell takes it along.
 TEST(FakeShellWindows, EndsWithItsParentProcess) {
     const std::wstring exe = fakeshell::PathBesideExe(L"fake_shell.exe");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION parent{};
-    std::wstring idle = L"\"" + exe + L"\"";
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), idle.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                               nullptr, &startup, &parent));
-    CloseHandle(parent.hThread);
+    testsupport::ChildProcess parent;
+    ASSERT_TRUE(parent.StartSuspended(exe, L""));
+    testsupport::TempFile scenario(L"fake_shell_orphan");
+    ASSERT_TRUE(scenario.Write("taskbar lone primary rect=0,0,100,40\n"));
 
-    wchar_t scenario[MAX_PATH];
-    GetTempPathW(MAX_PATH, scenario);
-    wcscat_s(scenario, L"fake_shell_orphan.txt");
-    HANDLE file = CreateFileW(scenario, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    const char text[] = "taskbar lone primary rect=0,0,100,40\n";
-    DWORD written = 0;
-    WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
-    CloseHandle(file);
-
-    std::wstring command = L"\"" + exe + L"\" --scenario \"" + scenario + L"\" --parent " +
-                           std::to_wstring(parent.dwProcessId);
-    PROCESS_INFORMATION shell{};
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &shell));
-    CloseHandle(shell.hThread);
+    testsupport::ChildProcess shell;
+    ASSERT_TRUE(shell.Start(exe, L"--scenario \"" + scenario.path() + L"\" --parent " + std::to_wstring(parent.id())));
     fakeshell::shared::Mapping mapping;
     ASSERT_TRUE(mapping.Open());
-    const ULONGLONG deadline = GetTickCount64() + fakeshell::kDefaultTimeoutMs;
-    while (mapping.get()->shellPid != shell.dwProcessId && GetTickCount64() < deadline &&
-           WaitForSingleObject(shell.hProcess, 10) == WAIT_TIMEOUT) {
-    }
-    EXPECT_EQ(mapping.get()->shellPid, shell.dwProcessId);
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return mapping.get()->shellPid == shell.id() || !shell.Running(); }, fakeshell::kDefaultTimeoutMs));
+    EXPECT_EQ(mapping.get()->shellPid, shell.id());
 
-    TerminateProcess(parent.hProcess, 0);
-    const DWORD ended = WaitForSingleObject(shell.hProcess, fakeshell::kDefaultTimeoutMs);
-    EXPECT_EQ(ended, WAIT_OBJECT_0);
-    if (ended != WAIT_OBJECT_0) TerminateProcess(shell.hProcess, 1);
-    WaitForSingleObject(shell.hProcess, fakeshell::kDefaultTimeoutMs);
-    CloseHandle(shell.hProcess);
-    CloseHandle(parent.hProcess);
-    DeleteFileW(scenario);
+    parent.Terminate();
+    EXPECT_TRUE(shell.WaitForExit(fakeshell::kDefaultTimeoutMs).has_value());
 }
 
 TEST(FakeShellWindows, StopEndsTheProcessAndForgetsItsTaskbars) {

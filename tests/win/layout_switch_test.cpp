@@ -4,6 +4,8 @@
 #include "app/app.h"
 #include "app/unique_handle.h"
 #include "layout/keyboard_layout.h"
+#include "reader_test_support.h"
+#include "support/fake_shell.h"
 #include "support/layout_target_process.h"
 
 namespace {
@@ -32,30 +34,27 @@ private:
     UniqueWindow window_;
 };
 
-// Adds a keyboard layout to the machine's list for one test, and removes it
-// again only when this test added it.
+// Adds a keyboard layout to the test desktop's list for one test and removes
+// it again. The test prefix lists no layout keys of its own, so a key found at
+// the start was left by an interrupted run and goes first.
 class InstalledLayoutKey {
 public:
     explicit InstalledLayoutKey(const wchar_t* name, const wchar_t* layoutFile) {
         path_ = std::wstring(L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\") + name;
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, path_.c_str());
         HKEY key = nullptr;
-        DWORD disposition = 0;
         if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            &disposition) != ERROR_SUCCESS)
+                            nullptr) != ERROR_SUCCESS)
             return;
         UniqueRegistryKey owned(key);
-        created_ = disposition == REG_CREATED_NEW_KEY;
         ok_ = RegSetValueExW(key, L"Layout File", 0, REG_SZ, reinterpret_cast<const BYTE*>(layoutFile),
                              static_cast<DWORD>((wcslen(layoutFile) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     }
-    ~InstalledLayoutKey() {
-        if (created_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, path_.c_str());
-    }
+    ~InstalledLayoutKey() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, path_.c_str()); }
     bool ok() const { return ok_; }
 
 private:
     std::wstring path_;
-    bool created_ = false;
     bool ok_ = false;
 };
 }  // namespace
@@ -154,8 +153,8 @@ TEST(LayoutClick, QuickClicksChainFromTheLastRequestSlowOnesFromTheWindow) {
     const Click clicks[] = {
         {10'000, kRussian, "first click reads the window: A -> B"},
         {10'300, kDvorak, "300 ms later: B -> C although the window still has A"},
-        {10'600, a, "300 ms later again: C -> A"},
-        {11'100, kRussian, "500 ms later: from the window's A again"},
+        {10'800, kRussian, "500 ms later: from the window's A again, where the chain gives C -> A"},
+        {11'000, kDvorak, "200 ms later: B -> C, where the window gives A -> B"},
     };
     for (const Click& click : clicks) {
         SCOPED_TRACE(click.what);
@@ -219,4 +218,43 @@ TEST(LayoutClick, AppClickRequestsTheNextInstalledLayoutAndRemembersIt) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].lParam, reinterpret_cast<LPARAM>(second));
     EXPECT_EQ(requests[1].lParam, reinterpret_cast<LPARAM>(first));
+}
+
+TEST(LayoutClick, WithoutAForegroundWindowPostsNothingAndStillWakesTheReader) {
+    fakeshell::DoubleRegistration registration;
+    ASSERT_TRUE(registration.ok());
+    readertest::NotifySink sink;
+    App app;
+    ASSERT_TRUE(app.reader.start(sink.window(), readertest::kNotifyMessage));
+    const auto passes = [&] { return sink.count(0); };
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return passes() >= 2; }, 10000));
+
+    {
+        OwnForegroundWindow own;
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return GetForegroundWindow() == own.get(); }));
+    }
+    ASSERT_TRUE(testsupport::WaitUntil([] { return GetForegroundWindow() == nullptr; }))
+        << "this desktop keeps a foreground window";
+    EXPECT_EQ(FindLayoutTargetWindow(), nullptr);
+    EXPECT_EQ(GetForegroundLayout(kDvorak), kDvorak);
+    HKL lastSwitched = kRussian;
+    uint64_t lastTick = 1'000;  // long ago: the click reads the (missing) window
+    EXPECT_EQ(SwitchLayoutForClick(lastSwitched, lastTick, kDvorak, 100'000, {kEnglish, kRussian, kDvorak}), nullptr);
+    EXPECT_EQ(lastSwitched, kRussian);
+    EXPECT_EQ(lastTick, 1'000u);
+
+    // Right after an idle pass, the click's wake starts a burst: passes 50 ms
+    // apart instead of 500.
+    const size_t before = passes();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return passes() > before; }, 10000));
+    const size_t clicked = sink.notices().size();
+    app.OnOverlayLeftClick();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return sink.notices().size() >= clicked + 4; }, 10000));
+    const std::vector<readertest::Notice>& notices = sink.notices();
+    for (size_t i = clicked; i < clicked + 4; ++i) {
+        EXPECT_LT(notices[i].tick - notices[i - 1].tick, 300u) << "pass " << i - clicked << " after the click";
+    }
+    EXPECT_EQ(app.lastSwitchedLayout, nullptr);
+    MSG posted;
+    EXPECT_FALSE(PeekMessageW(&posted, nullptr, WM_INPUTLANGCHANGEREQUEST, WM_INPUTLANGCHANGEREQUEST, PM_REMOVE));
 }

@@ -5,11 +5,15 @@
 
 #include "reader/system_letter_win.h"
 #include "reader/taskbar_scanner_win.h"
+#include "reader/uia_client_win.h"
 #include "reader_test_support.h"
 #include "support/fake_shell.h"
 
 using fakeshell::Call;
+using readertest::EntryFor;
+using readertest::SessionDpi;
 using readertest::threeTaskbarScenario;
+using readertest::TrayMarginAt;
 
 namespace {
 ULONGLONG g_now = 0;
@@ -217,20 +221,13 @@ TEST_F(ReaderScan, FindsTheIndicatorAmongOtherTrayButtons) {
 TEST_F(ReaderScan, SecondaryTaskbarWithoutTrayKeepsItsDistanceFromTheFarEdge) {
     ASSERT_TRUE(startShell(threeTaskbarScenario()));
     const HWND secondary = shell.Taskbar(L"secondary");
-    auto entryOf = [secondary](const TaskbarSnapshot& snapshot) {
-        SecondaryTaskbarInfo found;
-        for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
-            if (entry.hwnd == secondary) found = entry;
-        }
-        return found;
-    };
-    EXPECT_EQ(entryOf(pass()).trayStart, 900);
+    EXPECT_EQ(EntryFor(pass(), secondary).trayStart, 900);
 
     // The tray buttons go off screen; the window moves right by 100.
     ASSERT_TRUE(shell.SetAttributes(L"secondary-tray", L"offscreen=1"));
     ASSERT_TRUE(shell.SetAttributes(L"secondary-clock", L"offscreen=1"));
     ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{100, 0, 2020, 48}));
-    SecondaryTaskbarInfo entry = entryOf(pass());
+    SecondaryTaskbarInfo entry = EntryFor(pass(), secondary);
     EXPECT_TRUE(entry.valid);
     EXPECT_EQ(entry.farEdge, 2020);
     EXPECT_EQ(entry.trayStart, 1000);
@@ -240,8 +237,25 @@ TEST_F(ReaderScan, SecondaryTaskbarWithoutTrayKeepsItsDistanceFromTheFarEdge) {
     // A search that fails is a taskbar without tray elements.
     ASSERT_TRUE(shell.SetFailing(L"secondary", E_FAIL, fakeshell::kOpSearch));
     ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{0, 0, 1920, 48}));
-    entry = entryOf(pass());
+    entry = EntryFor(pass(), secondary);
     EXPECT_EQ(entry.trayStart, 900);
+    EXPECT_FALSE(entry.hasContentEnd);
+}
+
+// Searches that match nothing give no array at all; the pass reads such
+// taskbars as having no elements.
+TEST_F(ReaderScan, TaskbarsWithNothingToFindGetNoIndicatorAndTheMargin) {
+    ASSERT_TRUE(startShell(L"taskbar primary primary rect=0,1032,1920,1080\n"
+                           L"  element class=Other id=Other type=pane rect=0,1032,100,1080\n"
+                           L"taskbar bare secondary rect=0,100,1000,148\n"));
+    const TaskbarSnapshot snapshot = pass();
+    EXPECT_FALSE(snapshot.indicator.found);
+    ASSERT_EQ(snapshot.taskbars.size(), 1u);
+    const SecondaryTaskbarInfo entry = EntryFor(snapshot, shell.Taskbar(L"bare"));
+    EXPECT_TRUE(entry.valid);
+    EXPECT_FALSE(entry.vertical);
+    EXPECT_EQ(entry.farEdge, 1000);
+    EXPECT_EQ(entry.trayStart, 1000 - TrayMarginAt(SessionDpi(shell.Taskbar(L"bare"))));
     EXPECT_FALSE(entry.hasContentEnd);
 }
 
@@ -251,14 +265,12 @@ TEST_F(ReaderScan, NewSecondaryTaskbarWithoutTrayGetsTheMargin) {
     const HWND bare = shell.Taskbar(L"bare");
     const TaskbarSnapshot snapshot = pass();
     ASSERT_EQ(snapshot.taskbars.size(), 3u);
-    for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
-        if (entry.hwnd != bare) continue;
-        EXPECT_TRUE(entry.valid);
-        EXPECT_FALSE(entry.vertical);
-        EXPECT_EQ(entry.farEdge, 1000);
-        EXPECT_EQ(entry.trayStart, 992);
-        EXPECT_FALSE(entry.hasContentEnd);
-    }
+    const SecondaryTaskbarInfo entry = EntryFor(snapshot, bare);
+    EXPECT_TRUE(entry.valid);
+    EXPECT_FALSE(entry.vertical);
+    EXPECT_EQ(entry.farEdge, 1000);
+    EXPECT_EQ(entry.trayStart, 1000 - TrayMarginAt(SessionDpi(bare)));
+    EXPECT_FALSE(entry.hasContentEnd);
 }
 
 TEST_F(ReaderScan, SignalledStopAbandonsThePassAndKeepsTheMemory) {
@@ -274,13 +286,7 @@ TEST_F(ReaderScan, SignalledStopAbandonsThePassAndKeepsTheMemory) {
     ASSERT_TRUE(shell.SetAttributes(L"secondary-tray", L"offscreen=1"));
     ASSERT_TRUE(shell.SetAttributes(L"secondary-clock", L"offscreen=1"));
     ASSERT_TRUE(scanner.runPass(stopEvent, next));
-    bool seen = false;
-    for (const SecondaryTaskbarInfo& entry : next.taskbars) {
-        if (entry.hwnd != secondary) continue;
-        seen = true;
-        EXPECT_EQ(entry.trayStart, 900);
-    }
-    EXPECT_TRUE(seen);
+    EXPECT_EQ(EntryFor(next, secondary).trayStart, 900);
 }
 
 // Only the newer automation class gives the interface that shortens the
@@ -291,10 +297,11 @@ TEST_F(ReaderScan, CallsAreBoundedByTheShortTimeOuts) {
     ASSERT_TRUE(shell.SetSlow(L"side", 2500, fakeshell::kOpSearch));
     const TaskbarSnapshot snapshot = pass();
     ASSERT_EQ(snapshot.taskbars.size(), 2u);
-    for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
-        EXPECT_TRUE(entry.valid);
-        EXPECT_FALSE(entry.hasContentEnd);
-        EXPECT_EQ(entry.trayStart, entry.farEdge - 8);
+    for (const wchar_t* name : {L"secondary", L"side"}) {
+        const SecondaryTaskbarInfo entry = EntryFor(snapshot, shell.Taskbar(name));
+        EXPECT_TRUE(entry.valid) << name;
+        EXPECT_FALSE(entry.hasContentEnd) << name;
+        EXPECT_EQ(entry.trayStart, entry.farEdge - TrayMarginAt(SessionDpi(shell.Taskbar(name)))) << name;
     }
 }
 
@@ -305,11 +312,94 @@ TEST_F(ReaderScan, WithoutTheNewerClassOpensTheOlderOneWithDefaultTimeOuts) {
     ASSERT_TRUE(shell.SetSlow(L"secondary", 1500, fakeshell::kOpConnect));
     const TaskbarSnapshot snapshot = pass();
     EXPECT_TRUE(snapshot.indicator.fresh);
-    bool seen = false;
-    for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
-        if (entry.hwnd != shell.Taskbar(L"secondary")) continue;
-        seen = true;
-        EXPECT_EQ(entry.trayStart, 900);
+    EXPECT_EQ(EntryFor(snapshot, shell.Taskbar(L"secondary")).trayStart, 900);
+}
+
+// The text blocks of a tray button need not be in the control view.
+TEST_F(ReaderScan, ReadsAnIndicatorWhoseTextIsInTheRawViewOnly) {
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
+    ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"control=0 content=0"));
+    const TaskbarSnapshot snapshot = pass();
+    ASSERT_TRUE(snapshot.indicator.fresh);
+    ASSERT_EQ(snapshot.indicator.lines.size(), 1u);
+    EXPECT_EQ(snapshot.indicator.lines[0].text, L"ENG");
+    EXPECT_EQ(snapshot.indicator.style.fontName, L"Segoe UI");
+}
+
+TEST_F(ReaderScan, IndicatorDpiIsTheTaskbars) {
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
+    const TaskbarSnapshot snapshot = pass();
+    ASSERT_TRUE(snapshot.indicator.fresh);
+    EXPECT_EQ(snapshot.indicator.dpi, SessionDpi(shell.Taskbar(L"primary")));
+}
+
+// A text block without the text pattern (S_OK and no object) is read with an
+// empty style.
+TEST_F(ReaderScan, IndicatorWithoutTextPatternHasAnEmptyStyle) {
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
+    ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"text=0"));
+    control.ResetCounts();
+    const TaskbarSnapshot snapshot = pass();
+    ASSERT_TRUE(snapshot.indicator.fresh);
+    EXPECT_EQ(snapshot.indicator.lines.at(0).text, L"ENG");
+    EXPECT_EQ(control.TotalCount(Call::GetCurrentPattern), 1);
+    EXPECT_EQ(snapshot.indicator.style.fontName, L"");
+    EXPECT_EQ(snapshot.indicator.style.fontSize, 0.0f);
+    EXPECT_FALSE(snapshot.indicator.style.hasTextColor);
+}
+
+// A failed style read counts as a read: the next one comes after the period.
+TEST_F(ReaderScan, FailedStyleReadIsRepeatedOnlyAfterThePeriod) {
+    ASSERT_TRUE(startShell(threeTaskbarScenario()));
+    ASSERT_TRUE(shell.SetFailing(L"primary", E_FAIL, fakeshell::kOpPattern));
+    control.ResetCounts();
+    TaskbarSnapshot snapshot = pass();
+    ASSERT_TRUE(snapshot.indicator.fresh);
+    EXPECT_EQ(snapshot.indicator.style.fontName, L"");
+    EXPECT_EQ(control.TotalCount(Call::GetCurrentPattern), 1);
+
+    ASSERT_TRUE(shell.SetFailing(L"primary", S_OK, fakeshell::kOpPattern));
+    g_now += 2999;
+    snapshot = pass();
+    EXPECT_EQ(control.TotalCount(Call::GetCurrentPattern), 1);
+    EXPECT_EQ(snapshot.indicator.style.fontName, L"");
+    g_now += 1;
+    snapshot = pass();
+    EXPECT_EQ(control.TotalCount(Call::GetCurrentPattern), 2);
+    EXPECT_EQ(snapshot.indicator.style.fontName, L"Segoe UI");
+}
+
+// Whichever part of the client cannot be made, opening fails and holds none
+// of the parts made before it.
+TEST_F(ReaderScan, ClientThatCannotBeCompletedKeepsNothing) {
+    struct Case {
+        Call call;
+        LONG skip;
+        const char* what;
+    };
+    const Case cases[] = {
+        {Call::CreateCacheRequest, 0, "primary cache request"},
+        {Call::CreateCacheRequest, 1, "secondary cache request"},
+        {Call::GetRawViewCondition, 0, "raw view condition"},
+        {Call::CreateCondition, 0, "first property condition"},
+        {Call::CreateCondition, 2, "last property condition"},
+        {Call::CreateCondition, 3, "AND condition"},
+        {Call::CreateCondition, 4, "OR condition"},
+    };
+    const LONG liveAtStart = control.LiveObjects();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(control.FailCalls(c.call, E_OUTOFMEMORY, c.skip, 1));
+        UiaClient client;
+        EXPECT_FALSE(client.openAutomation());
+        EXPECT_EQ(client.automation, nullptr);
+        EXPECT_EQ(client.primaryCacheRequest, nullptr);
+        EXPECT_EQ(client.secondaryCacheRequest, nullptr);
+        EXPECT_EQ(client.trayIconCondition, nullptr);
+        EXPECT_EQ(client.taskbarItemCondition, nullptr);
+        EXPECT_EQ(control.LiveObjects(), liveAtStart);
+        ASSERT_TRUE(control.FailCalls(c.call, S_OK));
     }
-    EXPECT_TRUE(seen);
+    UiaClient client;
+    EXPECT_TRUE(client.openAutomation());
 }

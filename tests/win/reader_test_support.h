@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "reader/taskbar_snapshot.h"
 #include "support/process.h"
 
 // What the reader tests share: a message-only window on the test thread that
@@ -104,6 +109,35 @@ taskbar side secondary rect=1920,0,1968,1080
 }
 
 inline std::wstring threeTaskbarScenario() { return primaryTaskbarFragment(L"\"ENG\"") + secondaryTaskbarsFragment(); }
+
+// The DPI every window of the session has (the reader reads the taskbars'),
+// checked against EXPECT_DPI when the run asks for a particular one.
+inline UINT SessionDpi(HWND window) {
+    const UINT dpi = GetDpiForWindow(window);
+    char expected[16] = {};
+    if (GetEnvironmentVariableA("EXPECT_DPI", expected, sizeof(expected)) > 0) {
+        EXPECT_EQ(dpi, static_cast<UINT>(atoi(expected))) << "this run is meant for another DPI";
+    }
+    return dpi;
+}
+
+// The gap between a secondary taskbar's far edge and its tray when no tray
+// element shows: 8 px at 96 DPI.
+inline int32_t TrayMarginAt(UINT dpi) { return MulDiv(8, static_cast<int>(dpi), 96); }
+
+// The last entry of a taskbar window in a snapshot; a test failure when there
+// is none.
+inline SecondaryTaskbarInfo EntryFor(const TaskbarSnapshot& snapshot, HWND window) {
+    SecondaryTaskbarInfo found;
+    bool seen = false;
+    for (const SecondaryTaskbarInfo& entry : snapshot.taskbars) {
+        if (entry.hwnd != window) continue;
+        found = entry;
+        seen = true;
+    }
+    EXPECT_TRUE(seen) << "no entry for taskbar window " << window;
+    return found;
+}
 
 // The secondary taskbar windows in the order a top-level window search finds them.
 inline std::vector<HWND> secondaryTaskbarsInSearchOrder() {

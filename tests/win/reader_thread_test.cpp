@@ -20,6 +20,7 @@ protected:
         ASSERT_TRUE(registration.ok());
         ASSERT_TRUE(control.ok());
         ASSERT_TRUE(sink.window() != nullptr);
+        liveAtStart = control.LiveObjects();
     }
 
     testing::AssertionResult startShell(const std::wstring& scenario = readertest::threeTaskbarScenario()) {
@@ -35,6 +36,7 @@ protected:
     fakeshell::DoubleControl control;
     fakeshell::FakeShell shell;
     readertest::NotifySink sink;
+    LONG liveAtStart = 0;
     TaskbarReader reader;  // last, so that it stops first
 };
 
@@ -65,7 +67,7 @@ TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
     EXPECT_EQ(indicator.buttonRect.top, 1032);
     EXPECT_EQ(indicator.buttonRect.right, 1776);
     EXPECT_EQ(indicator.buttonRect.bottom, 1080);
-    EXPECT_EQ(indicator.dpi, 96u);
+    EXPECT_EQ(indicator.dpi, readertest::SessionDpi(shell.Taskbar(L"primary")));
     ASSERT_EQ(indicator.lines.size(), 1u);
     EXPECT_EQ(indicator.lines[0].text, L"ENG");
     EXPECT_EQ(indicator.lines[0].rect.left, 1737);
@@ -192,7 +194,7 @@ TEST_F(ReaderThread, ReportsAutomationThatCannotBeCreated) {
     EXPECT_EQ(sink.count(kPassEnded), 0u);
     EXPECT_EQ(sink.notices().size(), 1u);
     EXPECT_FALSE(reader.copySnapshot().indicator.found);
-    EXPECT_EQ(control.LiveObjects(), 0);
+    EXPECT_EQ(control.LiveObjects(), liveAtStart);
 }
 
 TEST_F(ReaderThread, StopIsSafeBeforeStartAndTwice) {
@@ -204,5 +206,5 @@ TEST_F(ReaderThread, StopIsSafeBeforeStartAndTwice) {
     reader.stop();
     reader.wake();
     // The worker released every UI Automation object before it ended.
-    EXPECT_EQ(control.LiveObjects(), 0);
+    EXPECT_EQ(control.LiveObjects(), liveAtStart);
 }

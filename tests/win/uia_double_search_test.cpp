@@ -165,6 +165,114 @@ TEST_F(UiaDouble, TreeFilterDecidesWhichChildrenAreCached) {
     }
 }
 
+TEST_F(UiaDouble, NoMatchGivesNoArray) {
+    ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
+    ComPtr<IUIAutomationCondition> nothing;
+    ASSERT_EQ(client_.automation->CreateFalseCondition(&nothing), S_OK);
+    ComPtr<IUIAutomationElement> root = client_.Root(primary_);
+    ComPtr<IUIAutomationElementArray> all;
+    EXPECT_EQ(root->FindAll(TreeScope_Descendants, nothing.Get(), &all), S_OK);
+    EXPECT_EQ(all, nullptr);
+    EXPECT_EQ(root->FindAllBuildCache(TreeScope_Descendants, nothing.Get(), client_.primaryRequest.Get(), &all), S_OK);
+    EXPECT_EQ(all, nullptr);
+    ComPtr<IUIAutomationElement> one;
+    EXPECT_EQ(root->FindFirst(TreeScope_Descendants, nothing.Get(), &one), S_OK);
+    EXPECT_EQ(one, nullptr);
+    EXPECT_EQ(root->FindFirstBuildCache(TreeScope_Descendants, nothing.Get(), client_.primaryRequest.Get(), &one),
+              S_OK);
+    EXPECT_EQ(one, nullptr);
+}
+
+// A search sees the elements of one view: the control view without a cache
+// request, the request's tree filter with one. An element outside the view is
+// transparent: its children take its place.
+TEST_F(UiaDouble, SearchesSeeOnlyTheirView) {
+    ASSERT_TRUE(shell_.SetAttributes(L"indicator-text", L"control=0"));
+    ASSERT_TRUE(shell_.AddElement(L"indicator-text", L"class=Glyph id=InnerGlyph type=text name=G ref=inner"));
+    ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
+    ComPtr<IUIAutomationCondition> textBlocks =
+        PropertyIs(client_.automation.Get(), UIA_ClassNamePropertyId, Bstr(L"TextBlock"));
+    ComPtr<IUIAutomationCondition> anything;
+    ASSERT_EQ(client_.automation->CreateTrueCondition(&anything), S_OK);
+    ComPtr<IUIAutomationElement> indicator;
+    ASSERT_EQ(client_.Root(primary_)->FindFirst(
+                  TreeScope_Descendants,
+                  PropertyIs(client_.automation.Get(), UIA_NamePropertyId, Bstr(L"Input indicator ENG")).Get(),
+                  &indicator),
+              S_OK);
+    ASSERT_NE(indicator, nullptr);
+    ComPtr<IUIAutomationCacheRequest> controlView = client_.MakeRequest(false);
+
+    auto names = [&](IUIAutomationElementArray* array) {
+        std::vector<std::wstring> out;
+        for (const auto& element : Elements(array)) out.push_back(CurrentName(element.Get()));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        TreeScope scope;
+        IUIAutomationCondition* condition;
+        IUIAutomationCacheRequest* request;
+        std::vector<std::wstring> names;
+    };
+    const Case cases[] = {
+        {"control view, descendants", TreeScope_Descendants, textBlocks.Get(), nullptr, {L"\uE995", L"12:00"}},
+        {"control view, children: the hidden block's child in its place", TreeScope_Children, anything.Get(),
+         nullptr, {L"G"}},
+        {"request's default filter", TreeScope_Descendants, textBlocks.Get(), controlView.Get(),
+         {L"\uE995", L"12:00"}},
+        {"raw view filter", TreeScope_Descendants, textBlocks.Get(), client_.primaryRequest.Get(),
+         {L"\uE995", L"ENG", L"12:00"}},
+        {"raw view filter, children", TreeScope_Children, anything.Get(), client_.primaryRequest.Get(), {L"ENG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComPtr<IUIAutomationElement> from = c.scope == TreeScope_Children ? indicator : client_.Root(primary_);
+        ComPtr<IUIAutomationElementArray> found;
+        ComPtr<IUIAutomationElement> first;
+        if (c.request) {
+            ASSERT_EQ(from->FindAllBuildCache(c.scope, c.condition, c.request, &found), S_OK);
+            ASSERT_EQ(from->FindFirstBuildCache(c.scope, c.condition, c.request, &first), S_OK);
+        } else {
+            ASSERT_EQ(from->FindAll(c.scope, c.condition, &found), S_OK);
+            ASSERT_EQ(from->FindFirst(c.scope, c.condition, &first), S_OK);
+        }
+        EXPECT_EQ(names(found.Get()), c.names);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(CurrentName(first.Get()), c.names.front());
+    }
+}
+
+// Elements obtained with AutomationElementMode_None hold their cache only.
+TEST_F(UiaDouble, ElementsWithoutReferenceServeTheirCacheOnly) {
+    ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
+    ASSERT_EQ(client_.primaryRequest->put_AutomationElementMode(AutomationElementMode_None), S_OK);
+    const auto icons = TrayIcons();
+    ASSERT_EQ(icons.size(), 3u);
+    EXPECT_EQ(CachedName(icons[1].Get()), L"Input indicator ENG");
+    ComPtr<IUIAutomationElementArray> children;
+    ASSERT_EQ(icons[1]->GetCachedChildren(&children), S_OK);
+    const auto texts = Elements(children.Get());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(CachedName(texts[0].Get()), L"ENG");
+
+    for (IUIAutomationElement* element : {icons[1].Get(), texts[0].Get()}) {
+        BSTR name = nullptr;
+        EXPECT_TRUE(FAILED(element->get_CurrentName(&name)));
+        EXPECT_EQ(name, nullptr);
+        VARIANT value;
+        EXPECT_TRUE(FAILED(element->GetCurrentPropertyValue(UIA_NamePropertyId, &value)));
+        ComPtr<IUnknown> pattern;
+        EXPECT_TRUE(FAILED(element->GetCurrentPattern(UIA_TextPatternId, &pattern)));
+        EXPECT_EQ(pattern, nullptr);
+        ComPtr<IUIAutomationElementArray> found;
+        EXPECT_TRUE(FAILED(element->FindAll(TreeScope_Children, client_.trayIcon.Get(), &found)));
+    }
+    // The same search in full mode reads live.
+    ASSERT_EQ(client_.primaryRequest->put_AutomationElementMode(AutomationElementMode_Full), S_OK);
+    EXPECT_EQ(CurrentName(TrayIcons()[1].Get()), L"Input indicator ENG");
+}
+
 TEST_F(UiaDouble, CachedChildrenRequestedButAbsentReadAsNoArray) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     ASSERT_TRUE(shell_.RemoveElement(L"indicator-text"));

@@ -155,9 +155,13 @@ TEST_F(UiaDouble, WithoutIUIAutomation2SlowCallsWaitForTheDefaultTimeout) {
     ComPtr<IUIAutomationElement> root = client_.Root(primary_);
     ASSERT_TRUE(shell_.SetSlow(L"primary", 2500, fakeshell::kOpSearch));
     ComPtr<IUIAutomationElementArray> found;
+    const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(root->FindAllBuildCache(TreeScope_Descendants, client_.trayIcon.Get(), client_.primaryRequest.Get(),
                                       &found),
               S_OK);
+    // The whole delay, under the default 20 s transaction time-out.
+    EXPECT_GE(GetTickCount64() - start, 2450u);
+    EXPECT_NE(found, nullptr);
 }
 
 TEST_F(UiaDouble, FailingTaskbarFailsTheChosenOperations) {

@@ -55,6 +55,7 @@ ComPtr<Element> Element::Make(const std::shared_ptr<Session>& session, const Loc
     // only reference through the address instead.
     ComPtr<Element> element;
     *element.GetAddressOf() = new Element(session, ElementKey{context.hwnd, model.uid});
+    element->cachedOnly_ = plan.mode == AutomationElementMode_None;
     const ElementView view = ViewAt(context, model);
     if (level > 0 || (plan.scope & TreeScope_Element)) {
         for (PROPERTYID id : plan.properties) {
@@ -103,25 +104,38 @@ HRESULT Element::GetRuntimeId(SAFEARRAY** runtimeId) {
     return S_OK;
 }
 
+HRESULT Element::Live(Call call, uint32_t operations) {
+    // Counted like any call, then refused: the element has only its cache.
+    if (cachedOnly_) {
+        const HRESULT injected = LiveTree::Instance().Record(key_.hwnd, call);
+        return FAILED(injected) ? injected : kInvalidOperation;
+    }
+    return LiveTree::Instance().Enter(*session_, key_.hwnd, call, operations);
+}
+
 HRESULT Element::Find(TreeScope scope, IUIAutomationCondition* condition, IUIAutomationCacheRequest* request,
                       bool first, Call call, IUIAutomationElement** one, IUIAutomationElementArray** all) {
     if (first ? !one : !all) return E_POINTER;
     if (one) *one = nullptr;
     if (all) *all = nullptr;
     ConditionImpl* test = ConditionOf(condition);
+    // Without a cache request the search and the cache follow the control
+    // view; with one, the request's tree filter.
     CachePlan plan = DefaultPlan();
     if (!test || !ValidSearchScope(scope) || (request && !PlanOf(request, plan))) return E_INVALIDARG;
-    HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, call, fakeshell::kOpSearch);
+    HRESULT hr = Live(call, fakeshell::kOpSearch);
     if (FAILED(hr)) return hr;
     Located located;
     hr = LiveTree::Instance().Locate(key_, located);
     if (FAILED(hr)) return hr;
     std::vector<const fakeshell::Element*> matches;
-    Search(located, scope, *test, matches);
+    Search(located, scope, *test, plan.filterImpl, matches);
     if (first) {
         if (!matches.empty()) *one = Make(session_, located, *matches.front(), plan, 0).Detach();
         return S_OK;
     }
+    // No match: S_OK and no array, as documented for both finders.
+    if (matches.empty()) return S_OK;
     std::vector<ComPtr<IUIAutomationElement>> elements;
     for (const fakeshell::Element* match : matches) elements.emplace_back(Make(session_, located, *match, plan, 0));
     *all = new ElementArray(std::move(elements));
@@ -153,7 +167,7 @@ HRESULT Element::BuildUpdatedCache(IUIAutomationCacheRequest* cacheRequest, IUIA
     *updatedElement = nullptr;
     CachePlan plan;
     if (!PlanOf(cacheRequest, plan)) return E_INVALIDARG;
-    HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, Call::BuildUpdatedCache, fakeshell::kOpSearch);
+    HRESULT hr = Live(Call::BuildUpdatedCache, fakeshell::kOpSearch);
     if (FAILED(hr)) return hr;
     Located located;
     hr = LiveTree::Instance().Locate(key_, located);
@@ -165,7 +179,7 @@ HRESULT Element::BuildUpdatedCache(IUIAutomationCacheRequest* cacheRequest, IUIA
 HRESULT Element::CurrentValue(PROPERTYID id, VARIANT* out) {
     VariantInit(out);
     if (!IsPropertyId(id)) return E_INVALIDARG;
-    HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, Call::CurrentProperty, fakeshell::kOpProperty);
+    HRESULT hr = Live(Call::CurrentProperty, fakeshell::kOpProperty);
     if (FAILED(hr)) return hr;
     Located located;
     hr = LiveTree::Instance().Locate(key_, located);
@@ -228,7 +242,7 @@ HRESULT Element::GetCurrentPattern(PATTERNID patternId, IUnknown** patternObject
     if (!patternObject) return E_POINTER;
     *patternObject = nullptr;
     if (patternId < kFirstPatternId || patternId > kLastPatternId) return E_INVALIDARG;
-    HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, Call::GetCurrentPattern, fakeshell::kOpPattern);
+    HRESULT hr = Live(Call::GetCurrentPattern, fakeshell::kOpPattern);
     if (FAILED(hr)) return hr;
     Located located;
     hr = LiveTree::Instance().Locate(key_, located);

@@ -114,6 +114,8 @@ private:
     HRESULT Current(PROPERTYID id, T* out);
     template <typename T>
     HRESULT Cached(PROPERTYID id, T* out);
+    // Live calls need the reference an AutomationElementMode_None element lacks.
+    HRESULT Live(fakeshell::Call call, uint32_t operations);
     HRESULT Find(TreeScope scope, IUIAutomationCondition* condition, IUIAutomationCacheRequest* request,
                  bool first, fakeshell::Call call, IUIAutomationElement** one, IUIAutomationElementArray** all);
 
@@ -122,6 +124,7 @@ private:
     std::vector<std::pair<PROPERTYID, VARIANT>> cachedProperties_;
     std::vector<std::pair<PATTERNID, Microsoft::WRL::ComPtr<IUnknown>>> cachedPatterns_;
     bool childrenCached_ = false;
+    bool cachedOnly_ = false;  // obtained with AutomationElementMode_None
     std::vector<Microsoft::WRL::ComPtr<IUIAutomationElement>> cachedChildren_;
 };
 

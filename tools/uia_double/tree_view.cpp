@@ -7,11 +7,15 @@ namespace {
 
 using fakeshell::Element;
 
+bool InView(const ElementView& view, const ConditionImpl* filter) { return !filter || filter->Matches(view); }
+
 void SearchBelow(const Located& context, const Element& parent, bool deep, const ConditionImpl& condition,
-                 std::vector<const Element*>& out) {
+                 const ConditionImpl* filter, std::vector<const Element*>& out) {
     for (const Element& child : parent.children) {
-        if (condition.Matches(ViewAt(context, child))) out.push_back(&child);
-        if (deep) SearchBelow(context, child, deep, condition, out);
+        const ElementView view = ViewAt(context, child);
+        const bool inView = InView(view, filter);
+        if (inView && condition.Matches(view)) out.push_back(&child);
+        if (deep || !inView) SearchBelow(context, child, deep, condition, filter, out);
     }
 }
 
@@ -44,11 +48,13 @@ const Element* ViewParent(const Located& located, const ConditionImpl* filter) {
     return nullptr;
 }
 
-void Search(const Located& located, int scope, const ConditionImpl& condition, std::vector<const Element*>& out) {
+void Search(const Located& located, int scope, const ConditionImpl& condition, const ConditionImpl* filter,
+            std::vector<const Element*>& out) {
     const Element& element = located.element();
-    if ((scope & TreeScope_Element) && condition.Matches(ViewAt(located, element))) out.push_back(&element);
+    const ElementView view = ViewAt(located, element);
+    if ((scope & TreeScope_Element) && InView(view, filter) && condition.Matches(view)) out.push_back(&element);
     if (scope & (TreeScope_Children | TreeScope_Descendants))
-        SearchBelow(located, element, (scope & TreeScope_Descendants) != 0, condition, out);
+        SearchBelow(located, element, (scope & TreeScope_Descendants) != 0, condition, filter, out);
 }
 
 }  // namespace uiadouble

@@ -21,9 +21,10 @@ void ViewChildren(const Located& context, const fakeshell::Element& parent, cons
 // element counting always; null for the taskbar's element itself.
 const fakeshell::Element* ViewParent(const Located& located, const ConditionImpl* filter);
 
-// Elements in scope (element, children, descendants) in document order that
-// satisfy the condition.
-void Search(const Located& located, int scope, const ConditionImpl& condition,
+// Elements in scope (element, children, descendants) of the view of `filter`
+// in document order that satisfy the condition. Children are the view's
+// children (those of a transparent child stand in its place).
+void Search(const Located& located, int scope, const ConditionImpl& condition, const ConditionImpl* filter,
             std::vector<const fakeshell::Element*>& out);
 
 }  // namespace uiadouble

@@ -58,6 +58,15 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 bool ChildProcess::Start(const std::wstring& path, const std::wstring& arguments,
                          const std::vector<std::wstring>& extraEnvironment) {
+    return Launch(path, arguments, extraEnvironment, 0);
+}
+
+bool ChildProcess::StartSuspended(const std::wstring& path, const std::wstring& arguments) {
+    return Launch(path, arguments, {}, CREATE_SUSPENDED);
+}
+
+bool ChildProcess::Launch(const std::wstring& path, const std::wstring& arguments,
+                          const std::vector<std::wstring>& extraEnvironment, DWORD flags) {
     Terminate();
     std::wstring commandLine = L"\"" + path + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
@@ -80,7 +89,7 @@ bool ChildProcess::Start(const std::wstring& path, const std::wstring& arguments
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT | flags,
                         environment.empty() ? nullptr : environment.data(), nullptr, &startup, &info))
         return false;
     CloseHandle(info.hThread);
@@ -207,6 +216,33 @@ std::optional<std::wstring> ReadUserString(const wchar_t* key, const wchar_t* na
     if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(buffer);
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+TempFile::TempFile(const wchar_t* prefix, const wchar_t* extension) {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH) return;
+    static LONG serial = 0;
+    path_ = std::wstring(folder) + prefix + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+            std::to_wstring(InterlockedIncrement(&serial)) + extension;
+}
+
+TempFile::~TempFile() {
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+}
+
+bool TempFile::Write(const std::string& text) const {
+    if (path_.empty()) return false;
+    const HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == text.size();
 }
 
 }  // namespace testsupport

@@ -38,6 +38,10 @@ public:
     bool Start(const std::wstring& path, const std::wstring& arguments,
                const std::vector<std::wstring>& extraEnvironment = {});
 
+    // Starts the process with its first thread suspended; it never runs, it
+    // only exists (and ends with this object), e.g. as a parent to lose.
+    bool StartSuspended(const std::wstring& path, const std::wstring& arguments);
+
     DWORD id() const { return processId_; }
     HANDLE handle() const { return process_; }
     bool Running() const;
@@ -46,8 +50,28 @@ public:
     void Terminate();
 
 private:
+    bool Launch(const std::wstring& path, const std::wstring& arguments,
+                const std::vector<std::wstring>& extraEnvironment, DWORD flags);
+
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
+};
+
+// A file under %TEMP% with a name no other test or run uses (prefix, process
+// id, a serial number), deleted when the object ends.
+class TempFile {
+public:
+    explicit TempFile(const wchar_t* prefix, const wchar_t* extension = L".txt");
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::wstring& path() const { return path_; }
+    // Replaces the file's contents with `text` as bytes.
+    bool Write(const std::string& text) const;
+
+private:
+    std::wstring path_;
 };
 
 // Top-level windows of a class (and title, when given) owned by a process.

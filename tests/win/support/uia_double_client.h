@@ -123,14 +123,16 @@ inline std::wstring CurrentName(IUIAutomationElement* element) {
 }
 
 // The double registered, its counters at zero, COM joined as the program's
-// reader does, and the standard desktop shown. Every test ends with no object
-// of the double left alive in this process.
+// reader does, and the standard desktop shown. Every test ends with as many
+// objects of the double alive in this process as at its start (an earlier
+// test's leak is that test's failure, not every later one's).
 class UiaDouble : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(registration_.ok());
         ASSERT_TRUE(control_.ok());
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        liveAtStart_ = control_.LiveObjects();
         ASSERT_TRUE(shell_.Start(fakeshell::StandardScenario())) << shell_.LastError();
         primary_ = shell_.Taskbar(L"primary");
         secondary_ = shell_.Taskbar(L"secondary");
@@ -139,7 +141,7 @@ protected:
 
     void TearDown() override {
         client_ = Client{};
-        EXPECT_EQ(control_.LiveObjects(), 0) << "objects of the double leaked";
+        EXPECT_EQ(control_.LiveObjects(), liveAtStart_) << "objects of the double leaked";
         CoUninitialize();
     }
 
@@ -171,6 +173,7 @@ protected:
     HWND primary_ = nullptr;
     HWND secondary_ = nullptr;
     Client client_;
+    LONG liveAtStart_ = 0;
 };
 
 }  // namespace uiatest

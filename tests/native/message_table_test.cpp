@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/message_table.h"
+
+namespace {
+struct Expected {
+    MessageId id;
+    const wchar_t* russian;
+    const wchar_t* english;
+};
+
+// Every text, by id, as the user must see it.
+const Expected kTexts[] = {
+    {MenuAutostart, L"Запускать при входе в Windows", L"Start with Windows"},
+    {MenuOpenFolder, L"Открыть папку программы", L"Open program folder"},
+    {MenuLanguage, L"Язык", L"Language"},
+    {MenuUninstall, L"Удалить программу\u2026", L"Uninstall\u2026"},
+    {MenuExit, L"Выход", L"Exit"},
+    {UninstallConfirm,
+     L"Удалить Vornik.Kestrola?\n\nБудут удалены автозапуск, настройки и файл программы. Папка программы "
+     L"удалится, если в ней больше ничего нет.",
+     L"Uninstall Vornik.Kestrola?\n\nThe startup entry, settings and the program file will be removed. The "
+     L"program folder is removed if nothing else is left in it."},
+    {UninstallDone,
+     L"Автозапуск и настройки удалены. Файл программы удалится через несколько секунд после закрытия этого окна.",
+     L"The startup entry and settings have been removed. The program file will be deleted a few seconds after "
+     L"you close this window."},
+    {ErrorGraphicsInit, L"Не удалось инициализировать Direct2D/DirectWrite.",
+     L"Failed to initialize Direct2D/DirectWrite."},
+    {ErrorReaderStart, L"Не удалось запустить чтение панели задач.", L"Failed to start reading the taskbar."},
+    {ErrorAutomationConnect, L"Не удалось подключиться к UI Automation: панель задач не прочитать.",
+     L"Failed to connect to UI Automation: the taskbar cannot be read."},
+};
+}  // namespace
+
+TEST(MessageTable, EveryTextByIdAndLanguage) {
+    static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kMessageCount, "one row per message");
+    for (int i = 0; i < kMessageCount; ++i) {
+        const Expected& row = kTexts[i];
+        ASSERT_EQ(static_cast<int>(row.id), i);
+        EXPECT_EQ(std::wstring(LookUpMessage(row.id, UiLanguageRussian)), row.russian) << "id " << i;
+        EXPECT_EQ(std::wstring(LookUpMessage(row.id, UiLanguageEnglish)), row.english) << "id " << i;
+    }
+}
