@@ -40,6 +40,8 @@ prefix=$(cd "$prefix" && pwd)
 
 # The lock lives beside the prefix and is held until this script ends (the
 # kernel drops it even when the script is killed).
+# Children get `9>&-`: a wineserver that outlives a killed session must not
+# keep the lock.
 exec 9>"$prefix.lock"
 if ! flock -n 9; then
   holder=$(cat "$prefix.lock.owner" 2>/dev/null || true)
@@ -111,7 +113,7 @@ if [ -n "$leftover" ]; then
 fi
 
 # Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 9>&- &
 xvfb_pid=$!
 deadline=$((SECONDS + 20))
 until [ -s "$work/display" ] && grep -q '^[0-9]\+$' "$work/display"; do
@@ -122,7 +124,7 @@ done
 export DISPLAY=":$(cat "$work/display")"
 
 if [ "$compositor" = 1 ]; then
-  xcompmgr >"$work/xcompmgr.log" 2>&1 &
+  xcompmgr >"$work/xcompmgr.log" 2>&1 9>&- &
   xcompmgr_pid=$!
   # Ready once it has claimed the screen: its own window "xcompmgr" exists.
   deadline=$((SECONDS + 20))
@@ -139,27 +141,27 @@ fi
 server_started=1
 if [ "$(cat "$prefix/.kestrola-ready" 2>/dev/null)" != "$prefix_version" ]; then
   echo "Setting up Wine prefix $prefix (version $prefix_version)"
-  wineboot -i >/dev/null 2>&1
+  wineboot -i >/dev/null 2>&1 9>&-
   # Managed windows stall two seconds on every hide or destroy.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 9>&-
   # DirectWrite finds "Segoe UI" only through a replacement.
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d 'Liberation Sans' /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /d 'Liberation Sans' /f >/dev/null 2>&1 9>&-
   echo "$prefix_version" >"$prefix/.kestrola-ready"
 fi
 
 # The DPI of every window comes from LogPixels, read when the wineserver
 # starts: set it for this session, then start the server that stays.
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 9>&-
 stop_prefix_server
 # Keep one wineserver for the whole session so every process starts quickly.
-wineserver -p 600 </dev/null >/dev/null 2>&1
+wineserver -p 600 </dev/null >/dev/null 2>&1 9>&-
 if [ -z "$(prefix_server_pids)" ]; then
   echo "wine-session: the wineserver of $prefix did not start" >&2
   exit 1
 fi
 
 set +e
-"$@" &
+"$@" 9>&- &
 command_pid=$!
 wait "$command_pid"
 rc=$?

@@ -365,9 +365,14 @@ bool FakeShell::Send(const std::wstring& command, DWORD timeoutMs) {
     data.cbData = static_cast<DWORD>(command.size() * sizeof(wchar_t));
     data.lpData = const_cast<wchar_t*>(command.data());
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                             timeoutMs, &result)) {
-        lastError_ = L"the fake shell did not answer: " + command;
+    // Not SMTO_ABORTIFHUNG: a shell that has not read its messages for five
+    // seconds (a loaded machine) would count as hung and the call fail at
+    // once; the time-out bounds the wait instead.
+    SetLastError(ERROR_SUCCESS);
+    if (!SendMessageTimeoutW(control, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, timeoutMs,
+                             &result)) {
+        lastError_ = L"the fake shell did not answer within " + std::to_wstring(timeoutMs) + L" ms (error " +
+                     std::to_wstring(GetLastError()) + L"): " + command;
         return false;
     }
     if (result != 1) {
