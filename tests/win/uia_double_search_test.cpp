@@ -267,6 +267,10 @@ TEST_F(UiaDouble, ElementsWithoutReferenceServeTheirCacheOnly) {
         EXPECT_EQ(pattern, nullptr);
         ComPtr<IUIAutomationElementArray> found;
         EXPECT_TRUE(FAILED(element->FindAll(TreeScope_Children, client_.trayIcon.Get(), &found)));
+        ComPtr<IUIAutomationTreeWalker> walker;
+        ASSERT_EQ(client_.automation->get_RawViewWalker(&walker), S_OK);
+        ComPtr<IUIAutomationElement> parent;
+        EXPECT_TRUE(FAILED(walker->GetParentElement(element, &parent)));
     }
     // The same search in full mode reads live.
     ASSERT_EQ(client_.primaryRequest->put_AutomationElementMode(AutomationElementMode_Full), S_OK);

@@ -32,6 +32,9 @@ public:
 
     const ElementKey& key() const { return key_; }
     const std::shared_ptr<Session>& session() const { return session_; }
+    // False for an element obtained with AutomationElementMode_None: it has
+    // its cache only and refuses live calls.
+    bool hasReference() const { return !cachedOnly_; }
 
     UIADOUBLE_REFCOUNT
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
@@ -114,7 +117,8 @@ private:
     HRESULT Current(PROPERTYID id, T* out);
     template <typename T>
     HRESULT Cached(PROPERTYID id, T* out);
-    // Live calls need the reference an AutomationElementMode_None element lacks.
+    // Starts a live call on this element (counted, slowed, failed as the
+    // taskbar is set up), refused without a reference.
     HRESULT Live(fakeshell::Call call, uint32_t operations);
     HRESULT Find(TreeScope scope, IUIAutomationCondition* condition, IUIAutomationCacheRequest* request,
                  bool first, fakeshell::Call call, IUIAutomationElement** one, IUIAutomationElementArray** all);

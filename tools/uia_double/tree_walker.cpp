@@ -8,6 +8,7 @@
 #include "tools/uia_double/com_object.h"
 #include "tools/uia_double/element.h"
 #include "tools/uia_double/tree_view.h"
+#include "tools/uia_double/uia_errors.h"
 
 namespace uiadouble {
 namespace {
@@ -95,6 +96,10 @@ private:
         *result = nullptr;
         Element* element = ElementOf(from);
         if (!element) return E_INVALIDARG;
+        if (!element->hasReference()) {
+            const HRESULT injected = LiveTree::Instance().Record(element->key().hwnd, Call::TreeWalk);
+            return FAILED(injected) ? injected : kInvalidOperation;
+        }
         HRESULT hr = LiveTree::Instance().Enter(*session_, element->key().hwnd, Call::TreeWalk, fakeshell::kOpWalk);
         if (FAILED(hr)) return hr;
         Located located;
