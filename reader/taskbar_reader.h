@@ -12,13 +12,14 @@ class TaskbarScanner;
 // TaskbarScanner on the worker's own stack, inside its COM apartment.
 class TaskbarReader {
 public:
-    TaskbarReader() = default;
+    TaskbarReader();
     ~TaskbarReader();
     TaskbarReader(const TaskbarReader&) = delete;
     TaskbarReader& operator=(const TaskbarReader&) = delete;
 
     bool start(HWND notifyWindow, UINT notifyMessage);
-    // Any thread, any time while the object exists (after stop it does nothing).
+    // Any thread, any time while the object exists (before start and after
+    // stop it does nothing).
     void wake();
     void stop();
     TaskbarSnapshot copySnapshot() const;

@@ -15,15 +15,16 @@ constexpr WPARAM kPassEnded = 0;
 constexpr WPARAM kAutomationUnavailable = 1;
 }  // namespace
 
+// The events live as long as the reader: wake may come from any thread at any
+// time, also during or after stop.
+TaskbarReader::TaskbarReader()
+    : wakeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)), stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
 TaskbarReader::~TaskbarReader() { stop(); }
 
 bool TaskbarReader::start(HWND window, UINT message) {
     notifyWindow = window;
     notifyMessage = message;
-    // The events stay until the reader is destroyed: wake may come from any
-    // thread at any time, also during or after stop.
-    if (!wakeEvent) wakeEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    if (!stopEvent) stopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!wakeEvent || !stopEvent) return false;
     ResetEvent(stopEvent.get());
     ResetEvent(wakeEvent.get());
