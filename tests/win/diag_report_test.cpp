@@ -505,6 +505,36 @@ TEST_F(Dump, EachTaskbarHasItsOwnBudgetOfElementsAndTheTreeStopsAtDepthForty) {
     EXPECT_EQ(report.back(), L"");
 }
 
+// Failed calls cost only what they would have read: the taskbar without an
+// element gets its notice, failed getters print their defaults, failed text
+// reads leave " font:" alone, and the other taskbars are unaffected.
+TEST_F(Dump, FailedUiAutomationCallsPrintDefaultsAndSpareTheOtherTaskbars) {
+    ASSERT_TRUE(shell.Start(L"taskbar primary primary rect=0,1032,1920,1080\n"
+                            L"  element class=Kept name=K rect=0,1032,48,1080\n"
+                            L"taskbar failing secondary rect=0,0,1920,48\n"
+                            L"taskbar unreadable secondary rect=0,48,1920,96\n"
+                            L"  element class=Label type=text name=L rect=0,48,48,96 font=Arial size=9\n"))
+        << shell.LastError();
+    ASSERT_TRUE(shell.SetFailing(L"failing", static_cast<HRESULT>(0x80040201), fakeshell::kOpConnect));
+    ASSERT_TRUE(shell.SetFailing(L"unreadable", E_FAIL, fakeshell::kOpProperty | fakeshell::kOpText));
+
+    ProgramRun run;
+    ASSERT_EQ(run.Run(appData.path()), std::optional<DWORD>(0));
+    const std::vector<std::wstring> report = ReadReport();
+
+    const std::vector<std::wstring> failing = SectionOf(report, shell.Taskbar(L"failing"));
+    ASSERT_GE(failing.size(), 2u);
+    EXPECT_EQ(failing[failing.size() - 2], L"  (не удалось получить элемент)");
+    EXPECT_EQ(failing.back(), L"");
+    EXPECT_EQ(ElementLines(SectionOf(report, shell.Taskbar(L"unreadable"))),
+              (std::vector<std::wstring>{Line(0, L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0]"),
+                                         Line(1, L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0] font:")}));
+    EXPECT_EQ(ElementLines(SectionOf(report, shell.Taskbar(L"primary"))),
+              (std::vector<std::wstring>{
+                  Line(0, L"Pane class=\"Shell_TrayWnd\" name=\"\" id=\"\" fw=Win32 [0,1032 1920x48]"),
+                  Line(1, L"Custom class=\"Kept\" name=\"K\" id=\"\" fw= [0,1032 48x48]")}));
+}
+
 TEST_F(Dump, WithoutUiAutomationTheReportEndsWithItsNotice) {
     ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
     ASSERT_TRUE(control.FailCreation(REGDB_E_CLASSNOTREG));
