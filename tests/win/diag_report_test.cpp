@@ -376,6 +376,7 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
     auto run = std::make_unique<ProgramRun>();
     ASSERT_EQ(run->Run(appData.path()), std::optional<DWORD>(0));
     const std::vector<std::wstring> report = ReadReport();
+    EXPECT_EQ(control.LiveObjects(run->program().id()), 0) << "every UI Automation object released";
 
     // Values that depend on the machine or the session's locale, as this
     // process sees them in the same prefix.
