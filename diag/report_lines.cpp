@@ -6,12 +6,12 @@ namespace {
 constexpr int32_t kFirstControlType = 50000;
 
 constexpr const wchar_t* kControlTypeNames[] = {
-    L"Button",     L"Calendar",    L"CheckBox",   L"ComboBox",     L"Edit",      L"Hyperlink", L"Image",
-    L"ListItem",   L"List",        L"Menu",       L"MenuBar",      L"MenuItem",  L"ProgressBar",
-    L"RadioButton", L"ScrollBar",  L"Slider",     L"Spinner",      L"StatusBar", L"Tab",       L"TabItem",
-    L"Text",       L"ToolBar",     L"ToolTip",    L"Tree",         L"TreeItem",  L"Custom",    L"Group",
-    L"Thumb",      L"DataGrid",    L"DataItem",   L"Document",     L"SplitButton", L"Window",  L"Pane",
-    L"Header",     L"HeaderItem",  L"Table",      L"TitleBar",     L"Separator", L"SemanticZoom", L"AppBar"};
+    L"Button",     L"Calendar", L"CheckBox", L"ComboBox",    L"Edit",         L"Hyperlink",   L"Image",
+    L"ListItem",   L"List",     L"Menu",     L"MenuBar",     L"MenuItem",     L"ProgressBar", L"RadioButton",
+    L"ScrollBar",  L"Slider",   L"Spinner",  L"StatusBar",   L"Tab",          L"TabItem",     L"Text",
+    L"ToolBar",    L"ToolTip",  L"Tree",     L"TreeItem",    L"Custom",       L"Group",       L"Thumb",
+    L"DataGrid",   L"DataItem", L"Document", L"SplitButton", L"Window",       L"Pane",        L"Header",
+    L"HeaderItem", L"Table",    L"TitleBar", L"Separator",   L"SemanticZoom", L"AppBar"};
 static_assert(sizeof kControlTypeNames / sizeof kControlTypeNames[0] == 41, "ids 50000 to 50040");
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }

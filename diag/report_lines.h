@@ -14,8 +14,8 @@ inline constexpr wchar_t kAutomationUnavailableLine[] = L"UI Automation недо
 
 // The Explorer values that shape the taskbars, in the order they are printed.
 inline constexpr std::array<const wchar_t*, 7> kTaskbarValueNames = {
-    L"TaskbarAl",       L"TaskbarSi",          L"TaskbarGlomLevel",        L"MMTaskbarEnabled",
-    L"MMTaskbarMode",   L"MMTaskbarGlomLevel", L"ShowSecondsInSystemClock"};
+    L"TaskbarAl",     L"TaskbarSi",          L"TaskbarGlomLevel",        L"MMTaskbarEnabled",
+    L"MMTaskbarMode", L"MMTaskbarGlomLevel", L"ShowSecondsInSystemClock"};
 
 // Every field as its reader gave it: a decimal number, a text or "—".
 struct SystemValues {

@@ -28,5 +28,4 @@ void WriteTaskbarSection(DiagnosticsReport& report, IUIAutomation* automation, I
 
 // The line of `element` at `depth` and those of its descendants, within the
 // report's element budget and the depth limit.
-void DumpElement(DiagnosticsReport& report, IUIAutomationTreeWalker* walker, IUIAutomationElement* element,
-                 int depth);
+void DumpElement(DiagnosticsReport& report, IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth);

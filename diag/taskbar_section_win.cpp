@@ -94,8 +94,7 @@ std::wstring ReadTextSegment(IUIAutomationElement* element) {
 }
 }  // namespace
 
-void DumpElement(DiagnosticsReport& report, IUIAutomationTreeWalker* walker, IUIAutomationElement* element,
-                 int depth) {
+void DumpElement(DiagnosticsReport& report, IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth) {
     if (++report.elementCount > kElementBudget) return;
     const ElementValues values = ReadElementValues(element);
     report.AppendLine(ElementLine(depth, values, ReadTextSegment(element)));

@@ -11,7 +11,10 @@ const std::wstring kDash = L"\u2014";
 }
 
 TEST(ReportFormat, RectPrintsSignedOriginAndSize) {
-    struct Case { ReportRect rect; const wchar_t* text; };
+    struct Case {
+        ReportRect rect;
+        const wchar_t* text;
+    };
     const Case cases[] = {
         {{0, 40, 100, 90}, L"[0,40 100x50]"},
         {{-1920, -8, 0, 40}, L"[-1920,-8 1920x48]"},
@@ -22,7 +25,10 @@ TEST(ReportFormat, RectPrintsSignedOriginAndSize) {
 }
 
 TEST(ReportFormat, HexHasAtLeastEightDigitsAndAllSignificantOnes) {
-    struct Case { uint64_t value; const wchar_t* text; };
+    struct Case {
+        uint64_t value;
+        const wchar_t* text;
+    };
     const Case cases[] = {
         {0, L"00000000"},
         {0x04090409, L"04090409"},
@@ -80,35 +86,35 @@ TEST(ReportText, TextSegmentHoldsOnlyTheAttributesThatWereRead) {
 }
 
 TEST(ReportText, ControlTypeNames) {
-    struct Case { int32_t id; const wchar_t* name; };
+    struct Case {
+        int32_t id;
+        const wchar_t* name;
+    };
     const Case cases[] = {
-        {50000, L"Button"}, {50020, L"Text"},  {50025, L"Custom"}, {50033, L"Pane"}, {50040, L"AppBar"},
-        {50041, L"?"},      {49999, L"?"},     {0, L"?"},          {INT_MIN, L"?"},  {INT_MAX, L"?"},
+        {50000, L"Button"}, {50020, L"Text"}, {50025, L"Custom"}, {50033, L"Pane"}, {50040, L"AppBar"},
+        {50041, L"?"},      {49999, L"?"},    {0, L"?"},          {INT_MIN, L"?"},  {INT_MAX, L"?"},
     };
     for (const Case& c : cases) EXPECT_EQ(ControlTypeName(c.id), c.name) << c.id;
 }
 
 TEST(ReportLines, SystemSectionWithEveryValueMissing) {
     SystemValues missing;
-    for (std::wstring* field : {&missing.displayVersion, &missing.currentBuild, &missing.ubr,
-                                &missing.systemUsesLightTheme, &missing.appsUseLightTheme, &missing.colorPrevalence,
-                                &missing.enableTransparency, &missing.shortTime, &missing.shortDate,
-                                &missing.localeName}) {
+    for (std::wstring* field :
+         {&missing.displayVersion, &missing.currentBuild, &missing.ubr, &missing.systemUsesLightTheme,
+          &missing.appsUseLightTheme, &missing.colorPrevalence, &missing.enableTransparency, &missing.shortTime,
+          &missing.shortDate, &missing.localeName}) {
         *field = kDash;
     }
     for (std::wstring& value : missing.taskbar) value = kDash;
     DiagnosticsReport report;
     AppendSystemLines(report, missing);
     const std::wstring d = kDash;
-    EXPECT_EQ(report.text,
-              L"Windows: " + d + L", сборка " + d + L"." + d + L"\r\n" +
-              L"Тема: SystemUsesLightTheme=" + d + L" AppsUseLightTheme=" + d + L" ColorPrevalence=" + d +
-              L" EnableTransparency=" + d + L"\r\n" +
-              L"Панель задач: TaskbarAl=" + d + L" TaskbarSi=" + d + L" TaskbarGlomLevel=" + d +
-              L" MMTaskbarEnabled=" + d + L" MMTaskbarMode=" + d + L" MMTaskbarGlomLevel=" + d +
-              L" ShowSecondsInSystemClock=" + d + L"\r\n" +
-              L"Формат: sShortTime=" + d + L" sShortDate=" + d + L" LocaleName=" + d + L"\r\n" +
-              L"Язык интерфейса: \r\n\r\n");
+    EXPECT_EQ(report.text, L"Windows: " + d + L", сборка " + d + L"." + d + L"\r\n" + L"Тема: SystemUsesLightTheme=" +
+                               d + L" AppsUseLightTheme=" + d + L" ColorPrevalence=" + d + L" EnableTransparency=" + d +
+                               L"\r\n" + L"Панель задач: TaskbarAl=" + d + L" TaskbarSi=" + d + L" TaskbarGlomLevel=" +
+                               d + L" MMTaskbarEnabled=" + d + L" MMTaskbarMode=" + d + L" MMTaskbarGlomLevel=" + d +
+                               L" ShowSecondsInSystemClock=" + d + L"\r\n" + L"Формат: sShortTime=" + d +
+                               L" sShortDate=" + d + L" LocaleName=" + d + L"\r\n" + L"Язык интерфейса: \r\n\r\n");
 }
 
 TEST(ReportLines, WindowAndTaskbarLines) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -81,13 +82,11 @@ private:
     std::wstring path_;
 };
 
-std::wstring ReportPathIn(const std::wstring& appData) {
-    return appData + L"\\" + kReportFolder + L"\\" + kReportName;
-}
+std::wstring ReportPathIn(const std::wstring& appData) { return appData + L"\\" + kReportFolder + L"\\" + kReportName; }
 
 std::optional<std::string> ReadBytes(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     const UniqueKernelHandle owned(file);
     std::string bytes(GetFileSize(file, nullptr), '\0');
@@ -107,8 +106,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
 }
 
 std::wstring FromUtf8(const std::string& bytes) {
-    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                                          nullptr, 0);
+    const int units =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring text(static_cast<size_t>(units > 0 ? units : 0), L'\0');
     if (units > 0) {
         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(),
@@ -226,8 +225,8 @@ public:
 };
 
 UniqueWindow CreateChild(HWND parent, int x, int y, int width, int height, bool visible) {
-    return UniqueWindow(CreateWindowExW(0, kChildClass, L"", WS_CHILD | (visible ? WS_VISIBLE : 0), x, y, width,
-                                        height, parent, nullptr, GetModuleHandleW(nullptr), nullptr));
+    return UniqueWindow(CreateWindowExW(0, kChildClass, L"", WS_CHILD | (visible ? WS_VISIBLE : 0), x, y, width, height,
+                                        parent, nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 
 // The secondary taskbars in the order a window search finds them (z-order).
@@ -345,15 +344,19 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
 
     const std::wstring longName(150, L'n');
     const std::wstring scenario =
-        L"taskbar primary primary rect=0,1032,1920,1080 title=" + fakeshell::Quote(L"Панель задач") + L"\n"
+        L"taskbar primary primary rect=0,1032,1920,1080 title=" + fakeshell::Quote(L"Панель задач") +
+        L"\n"
         L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name=" +
-        fakeshell::Quote(L"Индикатор") + L" rect=1728,1032,1776,1080\n"
+        fakeshell::Quote(L"Индикатор") +
+        L" rect=1728,1032,1776,1080\n"
         L"    element class=TextBlock id=InnerTextBlock type=text name=ENG rect=1737,1046,1767,1066"
         L" font=\"Segoe UI\" size=9 weight=400 color=0xFFFFFF\n"
         L"  element class=Clock fw=XAML type=text name=\"12:00\\u000A01.01.2026\" rect=1800,1032,1900,1080 offscreen\n"
         L"  element class=RawOnly control=0 content=0 type=image\n"
         L"taskbar second secondary rect=0,0,960,48\n"
-        L"  element class=Long type=button name=" + longName + L" rect=10,0,58,48\n"
+        L"  element class=Long type=button name=" +
+        longName +
+        L" rect=10,0,58,48\n"
         L"  element class=Mixed type=text name=RU font=mixed size=unsupported weight=700 color=0x0000FF\n"
         L"  element class=Empty type=text text\n"
         L"taskbar third secondary rect=960,0,1920,48 hidden\n"
@@ -390,8 +393,10 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
     // Wine gives every thread the caller's own layout, so the foreground
     // window's layout is the one this process has too.
     const HKL ownLayout = GetKeyboardLayout(0);
-    ASSERT_EQ(GetInstalledLayouts(), (std::vector<HKL>{reinterpret_cast<HKL>(0x04090409), reinterpret_cast<HKL>(0x04190419)}));
-    const auto mark = [&](uintptr_t layout) { return reinterpret_cast<HKL>(layout) == ownLayout ? L"* " : L"  "; };
+    // Wine's own list of layouts follows the session's locale; the test adds
+    // the Russian one.
+    const std::vector<HKL> layouts = GetInstalledLayouts();
+    ASSERT_NE(std::find(layouts.begin(), layouts.end(), reinterpret_cast<HKL>(0x04190419)), layouts.end());
     const std::wstring dpi = std::to_wstring(GetDpiForWindow(primary));
     const std::wstring monitor = MonitorRectOf(primary);
     const std::wstring dash = L"\u2014";
@@ -400,8 +405,8 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
         {L"Vornik.Kestrola \u2014 диагностика"},
         {L"Windows: .+, сборка [0-9]+\\.([0-9]+|\u2014)", true},
         {L"Тема: SystemUsesLightTheme=0 AppsUseLightTheme=1 ColorPrevalence=" + dash + L" EnableTransparency=" + dash},
-        {L"Панель задач: TaskbarAl=0 TaskbarSi=1 TaskbarGlomLevel=2 MMTaskbarEnabled=1 MMTaskbarMode=2"
-         L" MMTaskbarGlomLevel=" + dash + L" ShowSecondsInSystemClock=4294967295"},
+        {L"Панель задач: TaskbarAl=0 TaskbarSi=1 TaskbarGlomLevel=2 MMTaskbarEnabled=1 MMTaskbarMode=2" +
+         (L" MMTaskbarGlomLevel=" + dash) + L" ShowSecondsInSystemClock=4294967295"},
         {L"Формат: sShortTime=" + std::wstring(511, L'H') + L" sShortDate=dd.MM.yyyy LocaleName=" + localeName},
         {L"Язык интерфейса: " + std::wstring(uiLanguage)},
         {L""},
@@ -410,10 +415,15 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
          MonitorRectOf(target.top()) + L" hkl=" + Hex(ownLayout)},
         {L""},
         {L"== Раскладки =="},
-        {mark(0x04090409) + std::wstring(L"04090409  en-US  native=English  iso2=eng  abbrev=ENU  display=") +
-         display(L"en-US")},
-        {mark(0x04190419) + std::wstring(L"04190419  ru-RU  native=русский  iso2=rus  abbrev=RUS  display=") +
-         display(L"ru-RU")},
+    };
+    for (const HKL layout : layouts) {
+        const bool english = layout == reinterpret_cast<HKL>(0x04090409);
+        ASSERT_TRUE(english || layout == reinterpret_cast<HKL>(0x04190419)) << layout;
+        expected.push_back({(layout == ownLayout ? L"* " : L"  ") + Hex(layout) +
+                            (english ? L"  en-US  native=English  iso2=eng  abbrev=ENU  display=" + display(L"en-US")
+                                     : L"  ru-RU  native=русский  iso2=rus  abbrev=RUS  display=" + display(L"ru-RU"))});
+    }
+    const std::vector<Expected> primaryLines = {
         {L""},
         {L"== Shell_TrayWnd " + Hex(primary) + L" [0,1032 1920x48] dpi=" + dpi + L" monitor=" + monitor +
          L" primary visible=1 =="},
@@ -422,16 +432,20 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
         {L"  " + Hex(trayInner.get()) + L" parent=" + Hex(tray.get()) + L" " + kChildClass + L" [12,1039 10x5] hidden"},
         {L"-- UI Automation --"},
         {Line(0, L"Pane class=\"Shell_TrayWnd\" name=\"Панель задач\" id=\"\" fw=Win32 [0,1032 1920x48]")},
-        {Line(1, L"Button class=\"SystemTray.NormalButton\" name=\"Индикатор\" id=\"SystemTrayIcon\" fw= [1728,1032 48x48]")},
-        {Line(2, L"Text class=\"TextBlock\" name=\"ENG\" id=\"InnerTextBlock\" fw= [1737,1046 30x20]"
-                 L" font: \"Segoe UI\" 9.000000pt w400 color=00FFFFFF text=\"ENG\"")},
+        {Line(1,
+              L"Button class=\"SystemTray.NormalButton\" name=\"Индикатор\" id=\"SystemTrayIcon\""
+              L" fw= [1728,1032 48x48]")},
+        {Line(2,
+              L"Text class=\"TextBlock\" name=\"ENG\" id=\"InnerTextBlock\" fw= [1737,1046 30x20]"
+              L" font: \"Segoe UI\" 9.000000pt w400 color=00FFFFFF text=\"ENG\"")},
         {Line(1, L"Text class=\"Clock\" name=\"12:00 01.01.2026\" id=\"\" fw=XAML [1800,1032 100x48] offscreen")},
         {Line(1, L"Image class=\"RawOnly\" name=\"\" id=\"\" fw= [0,0 0x0]")},
         {L""},
     };
+    expected.insert(expected.end(), primaryLines.begin(), primaryLines.end());
     const std::vector<Expected> secondLines = {
-        {L"== Shell_SecondaryTrayWnd " + Hex(second) + L" [0,0 960x48] dpi=" + dpi + L" monitor=" + MonitorRectOf(second) +
-         L" primary visible=1 =="},
+        {L"== Shell_SecondaryTrayWnd " + Hex(second) + L" [0,0 960x48] dpi=" + dpi + L" monitor=" +
+         MonitorRectOf(second) + L" primary visible=1 =="},
         {L"-- Win32-окна --"},
         {L"-- UI Automation --"},
         {Line(0, L"Pane class=\"Shell_SecondaryTrayWnd\" name=\"\" id=\"\" fw=Win32 [0,0 960x48]")},
@@ -441,8 +455,8 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
         {L""},
     };
     const std::vector<Expected> thirdLines = {
-        {L"== Shell_SecondaryTrayWnd " + Hex(third) + L" [960,0 960x48] dpi=" + dpi + L" monitor=" + MonitorRectOf(third) +
-         L" primary visible=0 =="},
+        {L"== Shell_SecondaryTrayWnd " + Hex(third) + L" [960,0 960x48] dpi=" + dpi + L" monitor=" +
+         MonitorRectOf(third) + L" primary visible=0 =="},
         {L"-- Win32-окна --"},
         {L"-- UI Automation --"},
         {Line(0, L"Pane class=\"Shell_SecondaryTrayWnd\" name=\"\" id=\"\" fw=Win32 [960,0 960x48] offscreen")},
@@ -454,6 +468,8 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
         expected.insert(expected.end(), lines.begin(), lines.end());
     }
     ExpectLines(report, expected);
+    const auto marked = [](const std::wstring& line) { return line.rfind(L"* ", 0) == 0; };
+    EXPECT_EQ(std::count_if(report.begin(), report.end(), marked), 1) << "the foreground window's layout is installed";
 
     // Notepad shows the report: started once, with the quoted path.
     const std::vector<DWORD> notepads = run->Notepads();
@@ -475,9 +491,10 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
     ASSERT_EQ(maximized.Run(appData.path()), std::optional<DWORD>(0));
     const std::vector<std::wstring> again = ReadReport();
     ASSERT_GT(again.size(), 8u);
-    EXPECT_TRUE(std::regex_match(again[8], std::wregex(L"  layout_target\\.exe class=" + std::wstring(kTargetClass) +
-                                                       L" \\[[-0-9]+,[-0-9]+ [0-9]+x[0-9]+\\] monitor=\\[.*\\] maximized hkl=" +
-                                                       Hex(ownLayout))))
+    EXPECT_TRUE(std::regex_match(
+        again[8],
+        std::wregex(L"  layout_target\\.exe class=" + std::wstring(kTargetClass) +
+                    L" \\[[-0-9]+,[-0-9]+ [0-9]+x[0-9]+\\] monitor=\\[.*\\] maximized hkl=" + Hex(ownLayout))))
         << testing::PrintToString(again[8]);
 }
 
@@ -510,11 +527,12 @@ TEST_F(Dump, EachTaskbarHasItsOwnBudgetOfElementsAndTheTreeStopsAtDepthForty) {
 // element gets its notice, failed getters print their defaults, failed text
 // reads leave " font:" alone, and the other taskbars are unaffected.
 TEST_F(Dump, FailedUiAutomationCallsPrintDefaultsAndSpareTheOtherTaskbars) {
-    ASSERT_TRUE(shell.Start(L"taskbar primary primary rect=0,1032,1920,1080\n"
-                            L"  element class=Kept name=K rect=0,1032,48,1080\n"
-                            L"taskbar failing secondary rect=0,0,1920,48\n"
-                            L"taskbar unreadable secondary rect=0,48,1920,96\n"
-                            L"  element class=Label type=text name=L rect=0,48,48,96 font=Arial size=9\n"))
+    ASSERT_TRUE(
+        shell.Start(L"taskbar primary primary rect=0,1032,1920,1080\n"
+                    L"  element class=Kept name=K rect=0,1032,48,1080\n"
+                    L"taskbar failing secondary rect=0,0,1920,48\n"
+                    L"taskbar unreadable secondary rect=0,48,1920,96\n"
+                    L"  element class=Label type=text name=L rect=0,48,48,96 font=Arial size=9\n"))
         << shell.LastError();
     ASSERT_TRUE(shell.SetFailing(L"failing", static_cast<HRESULT>(0x80040201), fakeshell::kOpConnect));
     ASSERT_TRUE(shell.SetFailing(L"unreadable", E_FAIL, fakeshell::kOpProperty | fakeshell::kOpText));
@@ -530,10 +548,10 @@ TEST_F(Dump, FailedUiAutomationCallsPrintDefaultsAndSpareTheOtherTaskbars) {
     EXPECT_EQ(ElementLines(SectionOf(report, shell.Taskbar(L"unreadable"))),
               (std::vector<std::wstring>{Line(0, L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0]"),
                                          Line(1, L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0] font:")}));
-    EXPECT_EQ(ElementLines(SectionOf(report, shell.Taskbar(L"primary"))),
-              (std::vector<std::wstring>{
-                  Line(0, L"Pane class=\"Shell_TrayWnd\" name=\"\" id=\"\" fw=Win32 [0,1032 1920x48]"),
-                  Line(1, L"Custom class=\"Kept\" name=\"K\" id=\"\" fw= [0,1032 48x48]")}));
+    EXPECT_EQ(
+        ElementLines(SectionOf(report, shell.Taskbar(L"primary"))),
+        (std::vector<std::wstring>{Line(0, L"Pane class=\"Shell_TrayWnd\" name=\"\" id=\"\" fw=Win32 [0,1032 1920x48]"),
+                                   Line(1, L"Custom class=\"Kept\" name=\"K\" id=\"\" fw= [0,1032 48x48]")}));
 }
 
 TEST_F(Dump, WithoutUiAutomationTheReportEndsWithItsNotice) {
@@ -640,7 +658,8 @@ TEST_F(Dump, RunsBesideAnInstanceAndBesideAnotherMutexHolder) {
     EXPECT_EQ(dump.Notepads().size(), 1u);
     EXPECT_TRUE(instance.program().Running());
     EXPECT_EQ(CountWindowsOf(instance.program().id()), windows);
-    PostMessageW(FindTopLevelWindows(instance.program().id(), kMainWindowClass, kAppTitle).front(), WM_REMOTE_QUIT, 0, 0);
+    PostMessageW(FindTopLevelWindows(instance.program().id(), kMainWindowClass, kAppTitle).front(), WM_REMOTE_QUIT, 0,
+                 0);
     EXPECT_EQ(instance.program().WaitForExit(kRunMs), std::optional<DWORD>(0));
 
     DeleteFileW(ReportPathIn(appData.path()).c_str());
