@@ -1,12 +1,15 @@
 #include "app/entry_point.h"
 
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <memory>
+#include <string>
 
 #include "app/app.h"
 #include "app/run_mode.h"
 #include "app/unique_handle.h"
+#include "diag/diagnostics_report.h"
 #include "settings/uninstall.h"
 
 namespace {
@@ -14,8 +17,10 @@ constexpr wchar_t kSingleInstanceMutex[] = L"Local\\Vornik.Kestrola.SingleInstan
 
 int RunDiagnosticsMode() {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    // The report and its opening in Notepad come with the diagnostics report;
-    // until then no report is written, which ends the mode like a failed write.
+    if (WriteDiagnosticsReport()) {
+        const std::wstring quotedPath = L"\"" + DiagnosticsReportPath() + L"\"";
+        ShellExecuteW(nullptr, L"open", L"notepad.exe", quotedPath.c_str(), nullptr, SW_SHOWNORMAL);
+    }
     CoUninitialize();
     return 0;
 }

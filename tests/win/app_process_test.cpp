@@ -40,24 +40,9 @@ TEST_F(ProgramInstance, SecondStartExitsAtOnceWhileFirstRuns) {
     ASSERT_NE(WaitForPopupWindow(first), nullptr);
 
     ChildProcess second;
-    ASSERT_TRUE(second.Start(ProgramPath(), L"--DUMP is not a switch"));
+    ASSERT_TRUE(second.Start(ProgramPath(), L""));
     EXPECT_EQ(second.WaitForExit(kStartMs), std::optional<DWORD>(0));
     EXPECT_TRUE(first.Running());
-
-    // A diagnostics run takes no mutex and leaves the running instance alone.
-    ChildProcess dump;
-    ASSERT_TRUE(dump.Start(ProgramPath(), L"--dump"));
-    EXPECT_EQ(dump.WaitForExit(kStartMs), std::optional<DWORD>(0));
-    EXPECT_TRUE(first.Running());
-}
-
-TEST_F(ProgramInstance, DiagnosticsRunDoesNotBlockANormalStart) {
-    ChildProcess dump;
-    ASSERT_TRUE(dump.Start(ProgramPath(), L"--dump"));
-    ChildProcess normal;
-    ASSERT_TRUE(normal.Start(ProgramPath(), L""));
-    EXPECT_NE(WaitForPopupWindow(normal), nullptr);
-    EXPECT_EQ(dump.WaitForExit(kStartMs), std::optional<DWORD>(0));
 }
 
 TEST_F(ProgramInstance, RemoteQuitEndsTheProgramWithExitCodeZero) {

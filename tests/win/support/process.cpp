@@ -1,5 +1,6 @@
 #include "support/process.h"
 
+#include <cwchar>
 #include <utility>
 
 namespace testsupport {
@@ -73,8 +74,20 @@ bool ChildProcess::Launch(const std::wstring& path, const std::wstring& argument
 
     std::wstring environment;
     if (!extraEnvironment.empty()) {
+        // An extra entry replaces the test's own of the same name: a lookup
+        // takes the first match, so a duplicate later in the block is unseen.
+        const auto overridden = [&](const wchar_t* entry) {
+            const wchar_t* equals = wcschr(entry + 1, L'=');  // "=C:" style names start with '='
+            if (!equals) return false;
+            const size_t nameLength = static_cast<size_t>(equals - entry) + 1;
+            for (const std::wstring& extra : extraEnvironment) {
+                if (extra.size() >= nameLength && _wcsnicmp(extra.c_str(), entry, nameLength) == 0) return true;
+            }
+            return false;
+        };
         wchar_t* block = GetEnvironmentStringsW();
         for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) {
+            if (overridden(entry)) continue;
             environment.append(entry);
             environment.push_back(L'\0');
         }

@@ -34,7 +34,8 @@ public:
     ChildProcess& operator=(ChildProcess&& other) noexcept;
 
     // Starts `path` with `arguments` (appended after the quoted path). Extra
-    // environment entries ("NAME=value") are added to the test's own.
+    // environment entries ("NAME=value") are added to the test's own and
+    // replace those of the same name.
     bool Start(const std::wstring& path, const std::wstring& arguments,
                const std::vector<std::wstring>& extraEnvironment = {});
 

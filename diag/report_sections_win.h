@@ -1,0 +1,31 @@
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+#include <uiautomationclient.h>
+
+#include "diag/report_text.h"
+
+// The report's sections, each appended to the same report in the order that
+// WriteDiagnosticsReport calls them.
+
+// Windows version, theme, taskbar settings, formats and UI language.
+void WriteSystemSection(DiagnosticsReport& report);
+
+// The foreground window: program, class, place, monitor, maximized, layout.
+void WriteActiveWindowSection(DiagnosticsReport& report);
+
+// The installed layouts; `activeLayout` gets the "* " mark.
+void WriteLayoutsSection(DiagnosticsReport& report, HKL activeLayout);
+
+// EnumChildWindows callback: one line per window into the DiagnosticsReport
+// passed as `reportPointer`; always continues.
+BOOL CALLBACK AppendChildWindowLine(HWND window, LPARAM reportPointer);
+
+// One taskbar window: header, Win32 descendants and UI Automation tree
+// (walked with `walker`, the raw view).
+void WriteTaskbarSection(DiagnosticsReport& report, IUIAutomation* automation, IUIAutomationTreeWalker* walker,
+                         HWND taskbar);
+
+// The line of `element` at `depth` and those of its descendants, within the
+// report's element budget and the depth limit.
+void DumpElement(DiagnosticsReport& report, IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth);
