@@ -302,6 +302,25 @@ TEST_F(OverlayAppTest, HiddenWhileTheTaskbarCannotCarryItAndBackWithoutANewPrese
     EXPECT_TRUE(Shown(secondary));
 }
 
+TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {
+    StartShell();
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    Overlay& overlay = *OverlayOf(secondary);
+    // The cursor rests on the overlay, which is lit (as after a mouse move).
+    SetCursorPos((overlay.rect.left + overlay.rect.right) / 2, (overlay.rect.top + overlay.rect.bottom) / 2);
+    overlay.hot = true;
+    const size_t before = log.CountFor(overlay.hwnd);
+    // The tray moves 200 px on: the overlay leaves the cursor behind, which
+    // sends no leave notice.
+    ASSERT_TRUE(shell.Send(L"set secondary-tray rect=1100,0,1148,48"));
+    ASSERT_TRUE(PumpUntil([&] { return overlay.rect.left >= 1000; }));
+    EXPECT_FALSE(overlay.hot);
+    EXPECT_GT(log.CountFor(overlay.hwnd), before);
+    SetCursorPos(1200, 600);
+}
+
 TEST_F(OverlayAppTest, CaptionlessWindowCoveringTheMonitorHidesTheOverlay) {
     StartShell();
     StartApp();
