@@ -12,12 +12,11 @@
 #include "support/fake_shell.h"
 #include "support/layout_target_process.h"
 #include "support/process.h"
+#include "support/program_fixture.h"
 
 namespace {
 
 constexpr DWORD kWaitMs = 15000;
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
 
 // Every presentation that reached a window: which window, where.
 class PresentationLog : public PresentObserver {
