@@ -320,6 +320,34 @@ TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {
     SetCursorPos(1200, 600);
 }
 
+TEST_F(OverlayAppTest, PressLostToAnotherCaptureIsReleasedAndRedrawn) {
+    StartShell();
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    Overlay& overlay = *OverlayOf(secondary);
+    SetCursorPos(1200, 600);
+    PumpAWhile(300);
+    const size_t before = log.CountFor(overlay.hwnd);
+    SendMessageW(overlay.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(overlay.pressed);
+    EXPECT_EQ(GetCapture(), overlay.hwnd);
+    EXPECT_EQ(log.CountFor(overlay.hwnd), before + 1);
+
+    // Another window takes the mouse: no click, the pressed look goes.
+    const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                       nullptr);
+    SetCapture(other);
+    EXPECT_FALSE(overlay.pressed);
+    EXPECT_EQ(log.CountFor(overlay.hwnd), before + 2);
+    EXPECT_EQ(app.lastSwitchTick, 0u);
+    // The release that follows finds nothing pressed.
+    ReleaseCapture();
+    SendMessageW(overlay.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(log.CountFor(overlay.hwnd), before + 2);
+    DestroyWindow(other);
+}
+
 TEST_F(OverlayAppTest, TwentyCorrectionsASecondOverARealTaskbarThenATwoSecondPause) {
     StartShell();
     StartApp();
