@@ -11,6 +11,7 @@
 #include "app/unique_handle.h"
 #include "layout/keyboard_layout.h"
 #include "support/fake_shell.h"
+#include "support/installed_layout_key.h"
 #include "support/layout_target_process.h"
 #include "support/process.h"
 #include "support/process_tree.h"
@@ -180,33 +181,6 @@ private:
     DWORD type_ = 0;
     std::vector<BYTE> saved_;
     bool existed_ = false;
-};
-
-// A keyboard layout listed as installed for one test (HKLM, as the system
-// keeps them); removed at the end when the test added it.
-class InstalledLayoutKey {
-public:
-    InstalledLayoutKey(const wchar_t* name, const wchar_t* layoutFile)
-        : path_(std::wstring(L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\") + name) {
-        HKEY key = nullptr;
-        DWORD disposition = 0;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            &disposition) != ERROR_SUCCESS)
-            return;
-        const UniqueRegistryKey owned(key);
-        created_ = disposition == REG_CREATED_NEW_KEY;
-        ok_ = RegSetValueExW(key, L"Layout File", 0, REG_SZ, reinterpret_cast<const BYTE*>(layoutFile),
-                             static_cast<DWORD>((wcslen(layoutFile) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-    }
-    ~InstalledLayoutKey() {
-        if (created_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, path_.c_str());
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::wstring path_;
-    bool created_ = false;
-    bool ok_ = false;
 };
 
 // Child windows of this test's thread inside another process's taskbar, as

@@ -6,6 +6,7 @@
 #include "layout/keyboard_layout.h"
 #include "reader_test_support.h"
 #include "support/fake_shell.h"
+#include "support/installed_layout_key.h"
 #include "support/layout_target_process.h"
 
 namespace {
@@ -34,29 +35,6 @@ private:
     UniqueWindow window_;
 };
 
-// Adds a keyboard layout to the test desktop's list for one test and removes
-// it again. The test prefix lists no layout keys of its own, so a key found at
-// the start was left by an interrupted run and goes first.
-class InstalledLayoutKey {
-public:
-    explicit InstalledLayoutKey(const wchar_t* name, const wchar_t* layoutFile) {
-        path_ = std::wstring(L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\") + name;
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, path_.c_str());
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        UniqueRegistryKey owned(key);
-        ok_ = RegSetValueExW(key, L"Layout File", 0, REG_SZ, reinterpret_cast<const BYTE*>(layoutFile),
-                             static_cast<DWORD>((wcslen(layoutFile) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-    }
-    ~InstalledLayoutKey() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, path_.c_str()); }
-    bool ok() const { return ok_; }
-
-private:
-    std::wstring path_;
-    bool ok_ = false;
-};
 }  // namespace
 
 TEST(LayoutTargetWindow, IsTheCoreWindowInsideAStoreFrameAndReceivesTheRequest) {
