@@ -4,7 +4,7 @@ SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps exe win native demo test test-native test-win clean
+.PHONY: deps exe win native demo dist bench soak test test-native test-win test-dist clean
 
 deps:
 	@tools/install-deps.sh
@@ -30,7 +30,16 @@ test-native: native
 test-win: win
 	WINE_SESSION_PREFIX=$(BUILD)/wineprefix tools/wine-session.sh -- ctest --test-dir $(BUILD)/win --output-on-failure --timeout 900
 
-test: test-native test-win
+# The release package built twice in two folders must give the same bytes;
+# its package manifests must pass their schema checks.
+test-dist: deps
+	JOBS=$(JOBS) tools/dist/test-dist.sh
+
+test: test-native test-win test-dist
+
+# build/dist: the portable zip, SHA256SUMS, winget and Scoop manifests.
+dist: deps
+	BUILD=$(BUILD) JOBS=$(JOBS) tools/dist/make-dist.sh
 
 demo: win
 	BUILD=$(BUILD) WINE_SESSION_PREFIX=$(BUILD)/wineprefix tools/demo.sh
