@@ -44,5 +44,10 @@ dist: deps
 demo: win
 	BUILD=$(BUILD) WINE_SESSION_PREFIX=$(BUILD)/wineprefix tools/demo.sh
 
+# Figures for docs/benchmarks.md: the program beside two baselines on the test
+# desktop, the reader's calls and resources, native microbenchmarks.
+bench: win
+	BUILD=$(BUILD) JOBS=$(JOBS) tools/bench/bench.sh
+
 clean:
 	rm -rf $(BUILD)

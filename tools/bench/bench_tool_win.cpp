@@ -46,6 +46,7 @@ constexpr DWORD kReaderIdleMs = 500;
 constexpr int kFirstPasses = 100;
 constexpr int kAllPasses = 10000;
 constexpr UINT kNotice = WM_APP + 7;
+constexpr ULONG_PTR kHandleProbeLimit = 0x4000;
 
 const wchar_t* const kCallNames[] = {
     L"ElementFromHandle", L"FindFirst",       L"FindFirstBuildCache", L"FindAll",
@@ -66,19 +67,37 @@ LONG TotalCalls(const fakeshell::DoubleControl& control) {
 
 struct Resources {
     SIZE_T privateBytes = 0;
+    SIZE_T workingSet = 0;
     DWORD handles = 0;
     DWORD gdiObjects = 0;
     DWORD userObjects = 0;
     bool guiCountsKnown = false;
 };
 
+// Handles of a process, counted by duplicating every possible handle value:
+// Wine answers GetProcessHandleCount with 0.
+DWORD CountHandles(HANDLE process) {
+    DWORD count = 0;
+    for (ULONG_PTR value = 4; value < kHandleProbeLimit; value += 4) {
+        HANDLE copy = nullptr;
+        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS)) {
+            CloseHandle(copy);
+            ++count;
+        }
+    }
+    return count;
+}
+
 Resources ReadResources(HANDLE process) {
     Resources r;
-    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
-        r.privateBytes = memory.PrivateUsage;
-    GetProcessHandleCount(process, &r.handles);
+    if (GetProcessMemoryInfo(process, &memory, sizeof memory)) {
+        r.privateBytes = memory.PagefileUsage;  // the process's private committed bytes
+        r.workingSet = memory.WorkingSetSize;
+    }
+    if (!GetProcessHandleCount(process, &r.handles) || r.handles == 0) r.handles = CountHandles(process);
     // Wine answers 0 with ERROR_CALL_NOT_IMPLEMENTED; a real process always has some.
     SetLastError(0);
     r.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
@@ -88,8 +107,9 @@ Resources ReadResources(HANDLE process) {
 }
 
 void PrintResources(const char* prefix, const Resources& r) {
-    std::printf("%s_private_bytes=%llu\n%s_handles=%lu\n", prefix, static_cast<unsigned long long>(r.privateBytes),
-                prefix, r.handles);
+    std::printf("%s_private_bytes=%llu\n%s_working_set=%llu\n%s_handles=%lu\n", prefix,
+                static_cast<unsigned long long>(r.privateBytes), prefix,
+                static_cast<unsigned long long>(r.workingSet), prefix, r.handles);
     if (r.guiCountsKnown)
         std::printf("%s_gdi_objects=%lu\n%s_user_objects=%lu\n", prefix, r.gdiObjects, prefix, r.userObjects);
     else
@@ -246,7 +266,7 @@ DWORD FindProgram() {
 
 int ProgramStats() {
     const DWORD id = FindProgram();
-    HANDLE process = id ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id) : nullptr;
+    HANDLE process = id ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE, id) : nullptr;
     if (!process) {
         std::fprintf(stderr, "the program is not running\n");
         return 1;
