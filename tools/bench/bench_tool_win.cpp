@@ -23,7 +23,6 @@
 //       asks the running program to quit and waits for it to end
 #include <windows.h>
 #include <objbase.h>
-#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -35,6 +34,7 @@
 #include "reader/taskbar_scanner_win.h"
 #include "support/fake_shell.h"
 #include "support/process.h"
+#include "tools/desktop/process_resources.h"
 #include "tools/desktop/two_monitor_desktop.h"
 
 using fakeshell::Call;
@@ -46,7 +46,6 @@ constexpr DWORD kReaderIdleMs = 500;
 constexpr int kFirstPasses = 100;
 constexpr int kAllPasses = 10000;
 constexpr UINT kNotice = WM_APP + 7;
-constexpr ULONG_PTR kHandleProbeLimit = 0x4000;
 
 const wchar_t* const kCallNames[] = {
     L"ElementFromHandle", L"FindFirst",       L"FindFirstBuildCache", L"FindAll",
@@ -65,46 +64,8 @@ LONG TotalCalls(const fakeshell::DoubleControl& control) {
     return total;
 }
 
-struct Resources {
-    SIZE_T privateBytes = 0;
-    SIZE_T workingSet = 0;
-    DWORD handles = 0;
-    DWORD gdiObjects = 0;
-    DWORD userObjects = 0;
-    bool guiCountsKnown = false;
-};
-
-// Handles of a process, counted by duplicating every possible handle value:
-// Wine answers GetProcessHandleCount with 0.
-DWORD CountHandles(HANDLE process) {
-    DWORD count = 0;
-    for (ULONG_PTR value = 4; value < kHandleProbeLimit; value += 4) {
-        HANDLE copy = nullptr;
-        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
-                            DUPLICATE_SAME_ACCESS)) {
-            CloseHandle(copy);
-            ++count;
-        }
-    }
-    return count;
-}
-
-Resources ReadResources(HANDLE process) {
-    Resources r;
-    PROCESS_MEMORY_COUNTERS memory = {};
-    memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(process, &memory, sizeof memory)) {
-        r.privateBytes = memory.PagefileUsage;  // the process's private committed bytes
-        r.workingSet = memory.WorkingSetSize;
-    }
-    if (!GetProcessHandleCount(process, &r.handles) || r.handles == 0) r.handles = CountHandles(process);
-    // Wine answers 0 with ERROR_CALL_NOT_IMPLEMENTED; a real process always has some.
-    SetLastError(0);
-    r.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
-    r.userObjects = GetGuiResources(process, GR_USEROBJECTS);
-    r.guiCountsKnown = !(r.gdiObjects == 0 && r.userObjects == 0 && GetLastError() != 0);
-    return r;
-}
+using desktop::ReadResources;
+using desktop::Resources;
 
 void PrintResources(const char* prefix, const Resources& r) {
     std::printf("%s_private_bytes=%llu\n%s_working_set=%llu\n%s_handles=%lu\n", prefix,
