@@ -4,6 +4,8 @@
 # and runs the command.
 set -euo pipefail
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
+# A second keyboard layout, so that a click on an overlay has one to switch to.
+wine reg add 'HKLM\System\CurrentControlSet\Control\Keyboard Layouts\04190419' /v 'Layout File' /d KBDRU.DLL /f >/dev/null 2>&1
 xrandr --setmonitor P 960/254x1080/286+0+0 screen >/dev/null
 xrandr --setmonitor S 960/254x1080/286+960+0 none >/dev/null
 wineserver -k
