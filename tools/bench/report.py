@@ -50,6 +50,30 @@ def growth_per_1000(values, name):
         return "unavailable under Wine"
 
 
+README_FIGURES = (
+    "Idle CPU: the program", "Idle CPU: program over idle loop", "Idle CPU: program over reader-only client",
+    "UI Automation calls per reader pass", "UI Automation calls per minute, program idle",
+    "Presentations per minute, nothing changing", "Presentations per minute, hovering",
+    "Click to new label on screen", "Growth per 1 000 reader passes: private bytes",
+    "Growth per 1 000 reader passes: handles", "Native: TrayLayoutOf200Elements", "Executable size",
+)
+
+
+def update_readme(readme, rows):
+    """Replaces the table between the bench markers of the README."""
+    start, end = "<!-- bench:start -->", "<!-- bench:end -->"
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    if start not in text or end not in text:
+        return
+    table = ["| Figure | Value |", "|---|---|"]
+    table += [f"| {what} | {figure} |" for what, figure, _ in rows if what in README_FIGURES]
+    before, rest = text.split(start, 1)
+    after = rest.split(end, 1)[1]
+    with open(readme, "w", encoding="utf-8") as f:
+        f.write(before + start + "\n" + "\n".join(table) + "\n" + end + after)
+
+
 def main():
     bench_dir, markdown = sys.argv[1], sys.argv[2]
     v = read_results(os.path.join(bench_dir, "results.txt"))
@@ -129,6 +153,7 @@ def main():
     os.makedirs(os.path.dirname(markdown), exist_ok=True)
     with open(markdown, "w", encoding="utf-8") as f:
         f.write(text)
+    update_readme(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(markdown))), "README.md"), rows)
 
 
 if __name__ == "__main__":
