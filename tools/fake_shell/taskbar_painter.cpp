@@ -55,7 +55,8 @@ private:
                                              sizePt * kPointsToDips, L"", &format)))
             return;
         format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+        // As the taskbar does: centred across the element, from its top, one line.
+        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
         format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
         ComPtr<ID2D1SolidColorBrush> brush;
         if (s.colorKind == AttributeKind::Value) target_->CreateSolidColorBrush(FromColorRef(s.color), &brush);
@@ -83,6 +84,7 @@ void PaintTaskbar(HDC dc, const Taskbar& taskbar, ID2D1Factory* d2d, IDWriteFact
     if (FAILED(d2d->CreateDCRenderTarget(&props, &target))) return;
     const RECT bounds{0, 0, taskbar.rect.right - taskbar.rect.left, taskbar.rect.bottom - taskbar.rect.top};
     if (FAILED(target->BindDC(dc, &bounds))) return;
+    target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     target->BeginDraw();
     target->Clear(FromColorRef(taskbar.light ? 0xF3F3F3 : 0x202020));
     Painter painter(target.Get(), dwrite, taskbar);

@@ -1,0 +1,4 @@
+#include "app/app.h"
+
+// The menu itself lives in its own change.
+void App::ShowContextMenu() {}
