@@ -122,7 +122,44 @@ wine "$tool" program-stats </dev/null 2>/dev/null | tr -d '\r' | tee -a "$result
 wine "$tool" quit-program </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
 wait $runner || true
 
+# Presentations, counted from outside by Wine's relay trace of
+# UpdateLayeredWindow alone (its own run: the trace costs time).
+wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d 'user32.UpdateLayeredWindow' /f >/dev/null 2>&1
+WINEDEBUG=-all,+relay wine "$win/Vornik.Kestrola.exe" </dev/null >"$out/relay.log" 2>&1 &
+runner=$!
+presentations() { grep -c 'Call user32.UpdateLayeredWindow' "$out/relay.log" || true; }
+overlay=""
+deadline=$((SECONDS + 30))
+while [ -z "$overlay" ] && [ $SECONDS -lt $deadline ]; do
+  overlay=$(wine "$tool" overlay-rects </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^overlay=//p' | head -1)
+done
+if [ -n "$overlay" ]; then
+  IFS=, read -r left top right bottom <<<"$overlay"
+  xdotool mousemove 10 10
+  sleep "$warmup"
+  n0=$(presentations); sleep "$seconds"; n1=$(presentations)
+  record presentations_per_minute_idle "$(awk -v n=$((n1 - n0)) -v s="$seconds" 'BEGIN { printf "%.1f", n * 60 / s }')"
+  hover=10
+  xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2))
+  n0=$(presentations); sleep "$hover"; n1=$(presentations)
+  xdotool mousemove 10 10
+  sleep 1; n2=$(presentations)
+  record presentations_hover_enter "$((n1 - n0))"
+  record presentations_per_minute_hovering_after_enter "$(awk -v n=$((n1 - n0)) -v s="$hover" 'BEGIN { printf "%.1f", n * 60 / s }')"
+  record presentations_hover_leave "$((n2 - n1))"
+else
+  echo "no overlay appeared: presentations not measured" >&2
+fi
+wine "$tool" quit-program </dev/null >/dev/null 2>&1 || true
+wait $runner || true
+wine reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1 || true
+
 # Reader passes in one process: calls per pass, resources over 10 000 passes.
 wine "$tool" passes </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
 # The real reader thread: one idle second, one second after a wake.
 wine "$tool" burst </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
+
+# Click to new label: a desktop of its own with the foreground test window.
+touch "$out/stop"
+wait "${pids[0]}" || true
+wine "$tool" click-latency "${BENCH_CLICKS:-60}" </dev/null 2>"$out/click.log" | tr -d '\r' | tee -a "$results"

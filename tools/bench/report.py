@@ -55,7 +55,8 @@ README_FIGURES = (
     "UI Automation calls per reader pass", "UI Automation calls per minute, program idle",
     "Presentations per minute, nothing changing", "Presentations per minute, hovering",
     "Click to new label on screen", "Growth per 1 000 reader passes: private bytes",
-    "Growth per 1 000 reader passes: handles", "Native: TrayLayoutOf200Elements", "Executable size",
+    "Growth per 1 000 reader passes: handles", "Native: TrayLayoutOf200Elements",
+    "Native: IdleRefreshOfTwoOverlays", "Executable size",
 )
 
 
@@ -106,6 +107,16 @@ def main():
         f"{v.get('idle_second_passes')} passes in one second")
     row("UI Automation calls in the second after a wake", v.get("burst_second_calls", "not measured"),
         f"{v.get('burst_second_passes')} passes (one at once, six 50 ms apart, then idle)")
+    row("Presentations per minute, nothing changing", v.get("presentations_per_minute_idle", "not measured"),
+        "UpdateLayeredWindow calls of the program, counted by Wine's relay trace")
+    row("Presentations per minute, hovering", v.get("presentations_per_minute_hovering_after_enter", "not measured"),
+        f"{v.get('presentations_hover_enter')} on entering and resting 10 s, "
+        f"{v.get('presentations_hover_leave')} on leaving")
+    p50, p95, top = number(v, "click_p50_ms"), number(v, "click_p95_ms"), number(v, "click_max_ms")
+    row("Click to new label on screen",
+        "not measured" if p50 is None else f"p50 {p50:.0f} ms, p95 {p95:.0f} ms, max {top:.0f} ms",
+        f"{v.get('click_count')} clicks ({v.get('click_missed')} missed), screen pixels polled every ~1 ms; "
+        "includes the test window's report and the shell's text change")
     row("Reader pass time (in-process, 3 taskbars)", fmt(number(v, "pass_ms"), " ms", 2), "mean of 9 899 passes")
     for name, label in (("private_bytes", "private bytes"), ("working_set", "working set"),
                         ("handles", "handles"), ("gdi_objects", "GDI objects"), ("user_objects", "USER objects")):
@@ -143,9 +154,10 @@ def main():
     lines += [f"| {what} | {figure} | {note} |" for what, figure, note in rows]
     lines += [
         "",
-        "Not measured here: presentations per minute and the click-to-label latency need the overlay",
-        "windows; GetGuiResources is not implemented by Wine, so GDI/USER object counts are unavailable",
-        "(the program's windows are counted by the Windows-side tests instead).",
+        "GetGuiResources is not implemented by Wine, so GDI/USER object counts are unavailable; handles",
+        "are counted by duplicating every handle value of the process (Wine answers GetProcessHandleCount",
+        "with 0). Wine reports one foreground keyboard layout, so for the click figure the fake shell's",
+        "indicator text alternates with every layout request the foreground test window receives.",
         "",
     ]
     text = "\n".join(lines)

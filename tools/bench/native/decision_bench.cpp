@@ -1,12 +1,15 @@
-// One scan decision over a 200-element taskbar: the secondary taskbar's tray
-// layout from its flattened element list, and the primary indicator's lines
-// from a tray button's 200 text children.
+// One scan decision over a 200-element taskbar (the secondary taskbar's tray
+// layout from its flattened element list, the primary indicator's lines from
+// a tray button's 200 text children) and the decision work of one idle
+// refresh over two overlays (nothing changed: no presentation).
 #include <benchmark/benchmark.h>
 
 #include <cwctype>
 #include <string>
 #include <vector>
 
+#include "overlay/overlay_rules.h"
+#include "overlay/overlay_update.h"
 #include "reader/indicator_decisions.h"
 #include "reader/tray_decisions.h"
 
@@ -54,6 +57,61 @@ void IndicatorLinesOf200Children(benchmark::State& state) {
     }
 }
 BENCHMARK(IndicatorLinesOf200Children);
+
+// Per overlay: the hide rules, content, placement, backplate and the
+// comparison with what is on screen, which finds nothing new.
+void IdleRefreshOfTwoOverlays(benchmark::State& state) {
+    IndicatorView indicator;
+    indicator.found = indicator.fresh = true;
+    indicator.buttonRect = {768, 1032, 816, 1080};
+    indicator.lines = {{L"ENG", {777, 1046, 807, 1066}}};
+    indicator.fontName = L"Segoe UI";
+    indicator.fontSize = 9.0f;
+    indicator.textColor = 0xFFFFFF;
+    indicator.hasTextColor = true;
+    struct Bar {
+        ElementRect rect;
+        TaskbarView entry;
+        ElementRect monitor;
+    };
+    const Bar bars[] = {{{960, 1032, 1920, 1080}, {false, 1720, 1352, true}, {960, 0, 1920, 1080}},
+                        {{1848, 0, 1920, 1032}, {true, 880, 344, true}, {960, 0, 1920, 1080}}};
+    ForegroundFacts foreground;
+    foreground.exists = true;
+    foreground.className = L"Notepad";
+    foreground.rectRead = true;
+    foreground.rect = {100, 100, 700, 500};
+    foreground.monitor = {0, 0, 960, 1080};
+    // What the previous refresh presented.
+    struct Shown {
+        ElementRect rect;
+        std::vector<TextRun> runs;
+        PaintStyle style;
+    } shown[2];
+    auto update = [&](const Bar& bar, Shown& last) {
+        HideFacts facts;
+        facts.hasValidEntry = facts.taskbarExists = facts.rectRead = true;
+        facts.onScreen = IsMostlyOnMonitor(bar.rect, bar.monitor);
+        facts.fullScreenApp = IsFullScreen(foreground);
+        if (FirstHideReason(facts) != HideReason::None) return false;
+        const float scale = ScaleForDpi(96);
+        const OverlayContent content = ComputeContent(indicator, bar.entry.vertical, bar.rect.bottom - bar.rect.top,
+                                                      scale, L"ENG", 24.0f, true);
+        const Placement place = PlaceOverlay(bar.rect, bar.entry, scale, content.widthDip, content.heightDip);
+        PaintStyle style = content.style;
+        style.backplate = NeedsBackplate(bar.entry, place.rect, place.gap);
+        if (SamePresentation(place.rect, content.runs, style, last.rect, last.runs, last.style)) return false;
+        last = {place.rect, content.runs, style};
+        return true;
+    };
+    for (const Bar& bar : bars) update(bar, shown[&bar - bars]);
+    for (auto _ : state) {
+        bool presented = false;
+        for (int i = 0; i < 2; ++i) presented |= update(bars[i], shown[i]);
+        if (presented) state.SkipWithError("an idle refresh found something new to present");
+    }
+}
+BENCHMARK(IdleRefreshOfTwoOverlays);
 
 }  // namespace
 
