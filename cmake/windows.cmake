@@ -13,7 +13,7 @@ else()
   # Reproducible images: the same sources give the same bytes wherever they
   # are built (no link time stamp, no source or build folder names inside).
   add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
-  # removed
+  add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
 include(cmake/uiautomation.cmake)
