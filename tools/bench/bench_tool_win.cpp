@@ -43,6 +43,7 @@
 #include "support/layout_target_process.h"
 #include "support/process.h"
 #include "tools/desktop/process_resources.h"
+#include "tools/desktop/program_overlays.h"
 #include "tools/desktop/screen_pixels.h"
 #include "tools/desktop/two_monitor_desktop.h"
 
@@ -261,38 +262,12 @@ int QuitProgram() {
     return code == 0 ? 0 : 1;
 }
 
-std::vector<HWND> VisibleOverlays(DWORD processId) {
-    std::vector<HWND> visible;
-    for (HWND window : testsupport::FindTopLevelWindows(processId, L"Vornik.Kestrola.Overlay"))
-        if (IsWindowVisible(window)) visible.push_back(window);
-    return visible;
-}
-
 int OverlayRects() {
-    for (HWND window : VisibleOverlays(FindProgram())) {
+    for (HWND window : desktop::VisibleOverlays(FindProgram())) {
         RECT r;
         if (GetWindowRect(window, &r)) std::printf("overlay=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
     }
     return 0;
-}
-
-INPUT MouseInput(DWORD flags, int x = 0, int y = 0) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_ABSOLUTE) {
-        const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-        input.mi.dx = (x - GetSystemMetrics(SM_XVIRTUALSCREEN)) * 65535 / (width - 1);
-        input.mi.dy = (y - GetSystemMetrics(SM_YVIRTUALSCREEN)) * 65535 / (height - 1);
-        input.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_VIRTUALDESK;
-    }
-    return input;
-}
-
-void ClickAt(int x, int y) {
-    INPUT inputs[] = {MouseInput(MOUSEEVENTF_ABSOLUTE, x, y), MouseInput(MOUSEEVENTF_LEFTDOWN),
-                      MouseInput(MOUSEEVENTF_LEFTUP)};
-    for (INPUT& input : inputs) SendInput(1, &input, sizeof(INPUT));
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -320,7 +295,7 @@ int ClickLatency(int clicks) {
     RECT rect = {};
     if (!testsupport::WaitUntil(
             [&] {
-                for (HWND window : VisibleOverlays(program.id())) {
+                for (HWND window : desktop::VisibleOverlays(program.id())) {
                     if (GetWindowRect(window, &rect) && rect.top >= desktop::kHorizontalTaskbar.top &&
                         rect.left >= desktop::kHorizontalTaskbar.left &&
                         desktop::CountBrightPixels(desktop::CaptureScreen(rect), 0xC0) > 0) {
@@ -365,10 +340,10 @@ int ClickLatency(int clicks) {
         return last;
     };
     // The two labels as they look under the resting cursor.
-    ClickAt(x, y);  // the first click also brings the cursor there
+    desktop::ClickAt(POINT{x, y});  // the first click also brings the cursor there
     std::vector<uint32_t> looks[2];
     looks[1] = settled(1);
-    ClickAt(x, y);
+    desktop::ClickAt(POINT{x, y});
     looks[0] = settled(2);
     if (looks[0] == looks[1] || requestsSeen < 2 || russian) {
         std::fprintf(stderr, "the overlay did not show a new label after a click (requests %zu, same look %d)\n",
@@ -381,7 +356,7 @@ int ClickLatency(int clicks) {
         const std::vector<uint32_t>& expected = looks[russian ? 0 : 1];
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        ClickAt(x, y);
+        desktop::ClickAt(POINT{x, y});
         bool shown = false;
         const ULONGLONG deadline = GetTickCount64() + kLabelMs;
         while (!shown && GetTickCount64() < deadline) {

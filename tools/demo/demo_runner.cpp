@@ -21,6 +21,7 @@
 #include "support/fake_shell.h"
 #include "support/layout_target_process.h"
 #include "support/process.h"
+#include "tools/desktop/program_overlays.h"
 #include "tools/desktop/screen_pixels.h"
 #include "tools/desktop/two_monitor_desktop.h"
 
@@ -32,7 +33,6 @@ constexpr DWORD kOverlayWaitMs = 30000;
 constexpr DWORD kLabelWaitMs = 10000;
 constexpr DWORD kPacingWaitMs = 120000;
 constexpr uint8_t kTextBrightness = 0xC0;  // the indicator's white text on the dark bar
-constexpr wchar_t kOverlayClass[] = L"Vornik.Kestrola.Overlay";
 
 std::wstring g_out;
 
@@ -55,9 +55,9 @@ bool Inside(const RECT& inner, const RECT& outer) {
 
 // The program's visible overlay over a taskbar, with its text on screen.
 HWND PresentedOverlay(DWORD processId, const RECT& taskbar) {
-    for (HWND window : FindTopLevelWindows(processId, kOverlayClass)) {
+    for (HWND window : desktop::VisibleOverlays(processId)) {
         RECT r;
-        if (!IsWindowVisible(window) || !GetWindowRect(window, &r) || !Inside(r, taskbar)) continue;
+        if (!GetWindowRect(window, &r) || !Inside(r, taskbar)) continue;
         if (desktop::CountBrightPixels(desktop::CaptureScreen(r), kTextBrightness) > 0) return window;
     }
     return nullptr;
@@ -75,20 +75,6 @@ const wchar_t* LabelFor(LPARAM layout) {
 std::vector<uint32_t> Pixels(HWND window) {
     RECT r;
     return GetWindowRect(window, &r) ? desktop::CaptureScreen(r) : std::vector<uint32_t>{};
-}
-
-void ClickOn(HWND window) {
-    RECT r;
-    GetWindowRect(window, &r);
-    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-    inputs[0].mi.dx = ((r.left + r.right) / 2 - GetSystemMetrics(SM_XVIRTUALSCREEN)) * 65535 / (width - 1);
-    inputs[0].mi.dy = ((r.top + r.bottom) / 2 - GetSystemMetrics(SM_YVIRTUALSCREEN)) * 65535 / (height - 1);
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, inputs, sizeof(INPUT));
 }
 
 class Program {
@@ -148,7 +134,7 @@ int wmain(int argc, wchar_t** argv) {
                      "(the program has %zu overlay windows)\n",
                      std::size(secondaries) - overlays.size(), std::size(secondaries),
                      static_cast<unsigned long>(kOverlayWaitMs / 1000),
-                     FindTopLevelWindows(program.id(), kOverlayClass).size());
+                     FindTopLevelWindows(program.id(), desktop::kOverlayClass).size());
         return 1;
     }
     std::printf("demo: overlays presented on both secondary taskbars\n");
@@ -158,7 +144,7 @@ int wmain(int argc, wchar_t** argv) {
 
     std::vector<std::vector<uint32_t>> before;
     for (HWND overlay : overlays) before.push_back(Pixels(overlay));
-    ClickOn(overlays.front());
+    desktop::ClickOn(overlays.front());
     const auto requests = target.WaitForRequests(1, kLabelWaitMs);
     if (requests.empty()) return Fail("the click on the overlay sent no layout request to the foreground window");
     const wchar_t* label = LabelFor(requests.back().lParam);

@@ -21,6 +21,7 @@
 #include "support/fake_shell.h"
 #include "support/process.h"
 #include "tools/desktop/process_resources.h"
+#include "tools/desktop/program_overlays.h"
 #include "tools/desktop/two_monitor_desktop.h"
 
 using namespace testsupport;
@@ -36,7 +37,6 @@ constexpr DWORD kQuitMs = 10000;
 // keeps for reuse.
 constexpr long kHandleAllowance = 8;
 constexpr long long kPrivateBytesAllowance = 2 * 1024 * 1024;
-constexpr wchar_t kOverlayClass[] = L"Vornik.Kestrola.Overlay";
 
 int g_failures = 0;
 
@@ -65,32 +65,6 @@ void Print(const char* when, const desktop::Resources& r, size_t windows) {
                 static_cast<unsigned long long>(r.privateBytes), static_cast<unsigned long long>(r.workingSet),
                 r.handles, windows);
     std::fflush(stdout);
-}
-
-// A left click in the middle of a window, through the system's input queue.
-void ClickOn(HWND window) {
-    RECT r;
-    if (!GetWindowRect(window, &r)) return;
-    const int x = (r.left + r.right) / 2;
-    const int y = (r.top + r.bottom) / 2;
-    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    if (width <= 1 || height <= 1) return;
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-    inputs[0].mi.dx = (x - GetSystemMetrics(SM_XVIRTUALSCREEN)) * 65535 / (width - 1);
-    inputs[0].mi.dy = (y - GetSystemMetrics(SM_YVIRTUALSCREEN)) * 65535 / (height - 1);
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, inputs, sizeof(INPUT));
-}
-
-std::vector<HWND> VisibleOverlays(DWORD processId) {
-    std::vector<HWND> visible;
-    for (HWND window : FindTopLevelWindows(processId, kOverlayClass))
-        if (IsWindowVisible(window)) visible.push_back(window);
-    return visible;
 }
 
 }  // namespace
@@ -136,9 +110,9 @@ int wmain(int argc, wchar_t** argv) {
             return bar && SetWindowPos(bar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         },
         [&] {
-            const std::vector<HWND> overlays = VisibleOverlays(program.id());
+            const std::vector<HWND> overlays = desktop::VisibleOverlays(program.id());
             if (!overlays.empty()) {
-                ClickOn(overlays[static_cast<size_t>(step) % overlays.size()]);
+                desktop::ClickOn(overlays[static_cast<size_t>(step) % overlays.size()]);
                 ++clicks;
             }
             return true;
