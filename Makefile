@@ -4,7 +4,7 @@ SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps exe win native demo test test-native test-win clean
+.PHONY: deps exe win native demo dist bench soak test test-native test-win test-dist clean
 
 deps:
 	@tools/install-deps.sh
@@ -42,10 +42,24 @@ else
 	$(WIN_SESSION) -- tools/wine-run.sh $(BUILD)/win/win_tests.exe
 endif
 
-test: test-native test-win
+# The release package built twice in two folders must give the same bytes;
+# its package manifests must pass their schema checks.
+test-dist: deps
+	JOBS=$(JOBS) tools/dist/test-dist.sh
+
+test: test-native test-win test-dist
+
+# build/dist: the portable zip, SHA256SUMS, winget and Scoop manifests.
+dist: deps
+	BUILD=$(BUILD) JOBS=$(JOBS) tools/dist/make-dist.sh
 
 demo: win
 	BUILD=$(BUILD) WINE_SESSION_PREFIX=$(BUILD)/wineprefix tools/demo.sh
+
+# Figures for docs/benchmarks.md: the program beside two baselines on the test
+# desktop, the reader's calls and resources, native microbenchmarks.
+bench: win
+	BUILD=$(BUILD) JOBS=$(JOBS) tools/bench/bench.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -10,6 +10,10 @@ else()
   add_compile_options(-Wall -Wextra -Werror)
   # The executable and its tests must need nothing beyond system DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Reproducible images: the same sources give the same bytes wherever they
+  # are built (no link time stamp, no source or build folder names inside).
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+  add_link_options(-Wl,--no-insert-timestamp)
 endif()
 
 include(cmake/uiautomation.cmake)
@@ -39,4 +43,7 @@ if(KESTROLA_BUILD_TESTS)
     add_subdirectory(tools)
   endif()
   add_subdirectory(tests/win)
+  add_subdirectory(tools/desktop ${CMAKE_BINARY_DIR}/tools/desktop)
+  add_subdirectory(tools/bench ${CMAKE_BINARY_DIR}/tools/bench)
+  add_subdirectory(tools/soak ${CMAKE_BINARY_DIR}/tools/soak)
 endif()

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the demo and the tests need, when missing.
 set -euo pipefail
 packages=(
-  cmake make googletest g++ python3
+  cmake make googletest g++ python3 python3-yaml python3-jsonschema libbenchmark-dev
   g++-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 libwine-dev
   xvfb xauth x11-utils x11-xserver-utils xcompmgr xdotool imagemagick

@@ -1,0 +1,401 @@
+// The Windows side of `make bench` (tools/bench/bench.sh drives it and reads
+// CPU times from /proc). One executable, one job per command; results go to
+// standard output as `name=value` lines.
+//
+//   bench_tool.exe desktop READY_FILE STOP_FILE
+//       registers the UI Automation double, shows the two-monitor desktop's
+//       taskbars, creates READY_FILE and keeps them until STOP_FILE exists
+//   bench_tool.exe idle-loop SECONDS
+//       baseline: a hidden window, a 100 ms timer and a message loop
+//   bench_tool.exe floor SECONDS
+//       baseline: the reader's scan pass every 500 ms, nothing else
+//   bench_tool.exe passes
+//       10 000 scan passes in this process: calls per pass, time per pass and
+//       the process's resources after 100 and after 10 000 passes
+//   bench_tool.exe burst
+//       the real reader thread: calls in one idle second and after a wake
+//   bench_tool.exe counts [--reset]
+//       the double's call counters, summed over every window
+//   bench_tool.exe program-stats
+//       private bytes, handles and the double's live objects of the running
+//       program
+//   bench_tool.exe quit-program
+//       asks the running program to quit and waits for it to end
+//   bench_tool.exe overlay-rects
+//       the screen rectangles of the running program's visible overlays
+//   bench_tool.exe click-latency CLICKS
+//       a desktop, foreground test window and program of its own: the time
+//       from a click on an overlay to the new label on screen, by pixels
+#include <windows.h>
+#include <objbase.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "reader/taskbar_reader.h"
+#include "reader/taskbar_scanner_win.h"
+#include "support/fake_shell.h"
+#include "support/layout_target_process.h"
+#include "support/process.h"
+#include "tools/desktop/process_resources.h"
+#include "tools/desktop/program_overlays.h"
+#include "tools/desktop/screen_pixels.h"
+#include "tools/desktop/two_monitor_desktop.h"
+
+using fakeshell::Call;
+using fakeshell::kCallKinds;
+
+namespace {
+
+constexpr DWORD kReaderIdleMs = 500;
+constexpr int kFirstPasses = 100;
+constexpr int kAllPasses = 10000;
+constexpr UINT kNotice = WM_APP + 7;
+
+const wchar_t* const kCallNames[] = {
+    L"ElementFromHandle", L"FindFirst",       L"FindFirstBuildCache", L"FindAll",
+    L"FindAllBuildCache", L"BuildUpdatedCache", L"CurrentProperty",   L"GetCurrentPattern",
+    L"GetDocumentRange",  L"GetAttributeValue", L"GetText",           L"TreeWalk",
+    L"CreateAutomation",  L"CreateCacheRequest", L"CreateCondition",  L"GetRawViewCondition",
+    L"CachedProperty",    L"GetCachedChildren",
+};
+static_assert(sizeof kCallNames / sizeof kCallNames[0] == kCallKinds, "one name per counted call");
+
+bool FileExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+LONG TotalCalls(const fakeshell::DoubleControl& control) {
+    LONG total = 0;
+    for (uint32_t kind = 0; kind < kCallKinds; ++kind) total += control.TotalCount(static_cast<Call>(kind));
+    return total;
+}
+
+using desktop::ReadResources;
+using desktop::Resources;
+
+void PrintResources(const char* prefix, const Resources& r) {
+    std::printf("%s_private_bytes=%llu\n%s_working_set=%llu\n%s_handles=%lu\n", prefix,
+                static_cast<unsigned long long>(r.privateBytes), prefix,
+                static_cast<unsigned long long>(r.workingSet), prefix, r.handles);
+    if (r.guiCountsKnown)
+        std::printf("%s_gdi_objects=%lu\n%s_user_objects=%lu\n", prefix, r.gdiObjects, prefix, r.userObjects);
+    else
+        std::printf("%s_gdi_objects=unavailable\n%s_user_objects=unavailable\n", prefix, prefix);
+}
+
+int Desktop(const wchar_t* readyFile, const wchar_t* stopFile) {
+    fakeshell::DoubleRegistration registration;
+    if (!registration.ok()) {
+        std::fprintf(stderr, "cannot register the UI Automation double\n");
+        return 1;
+    }
+    fakeshell::FakeShell shell;
+    if (!shell.Start(desktop::TwoMonitorScenario())) {
+        std::fwprintf(stderr, L"fake shell: %ls\n", shell.LastError().c_str());
+        return 1;
+    }
+    HANDLE ready = CreateFileW(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (ready == INVALID_HANDLE_VALUE) return 1;
+    CloseHandle(ready);
+    while (!FileExists(stopFile) && shell.running()) Sleep(200);
+    return 0;
+}
+
+LRESULT CALLBACK IdleWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == 2) PostQuitMessage(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int IdleLoop(int seconds) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = IdleWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Vornik.Kestrola.Bench.Idle";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    if (!window) return 1;
+    SetTimer(window, 1, REFRESH_PERIOD_MS, nullptr);
+    SetTimer(window, 2, static_cast<UINT>(seconds) * 1000, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    DestroyWindow(window);
+    return 0;
+}
+
+int Floor(int seconds) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    int passes = 0;
+    {
+        TaskbarScanner scanner;
+        if (!scanner.openAutomation()) return 1;
+        HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+        while (GetTickCount64() < end) {
+            TaskbarSnapshot next;
+            scanner.runPass(never, next);
+            ++passes;
+            WaitForSingleObject(never, kReaderIdleMs);
+        }
+        CloseHandle(never);
+    }
+    CoUninitialize();
+    std::printf("floor_passes=%d\n", passes);
+    return 0;
+}
+
+int Passes() {
+    fakeshell::DoubleControl control;
+    if (!control.ok()) return 1;
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+        TaskbarScanner scanner;
+        if (!scanner.openAutomation()) return 1;
+        HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        TaskbarSnapshot next;
+        for (int i = 0; i < kFirstPasses; ++i) scanner.runPass(never, next);
+        std::printf("pass_taskbars=%zu\npass_indicator_found=%d\n", next.taskbars.size(),
+                    next.indicator.found ? 1 : 0);
+        const Resources first = ReadResources(GetCurrentProcess());
+        control.ResetCounts();
+        scanner.runPass(never, next);
+        std::printf("calls_per_pass=%ld\n", TotalCalls(control));
+        for (uint32_t kind = 0; kind < kCallKinds; ++kind) {
+            const LONG count = control.TotalCount(static_cast<Call>(kind));
+            if (count) std::wprintf(L"calls_per_pass_%ls=%ld\n", kCallNames[kind], count);
+        }
+        const ULONGLONG start = GetTickCount64();
+        for (int i = kFirstPasses + 1; i < kAllPasses; ++i) scanner.runPass(never, next);
+        const ULONGLONG elapsed = GetTickCount64() - start;
+        const Resources last = ReadResources(GetCurrentProcess());
+        std::printf("pass_ms=%.3f\n", static_cast<double>(elapsed) / (kAllPasses - kFirstPasses - 1));
+        PrintResources("after100", first);
+        PrintResources("after10000", last);
+        std::printf("live_objects=%ld\n", control.LiveObjects());
+        CloseHandle(never);
+    }
+    CoUninitialize();
+    std::printf("live_objects_after_release=%ld\n", control.LiveObjects());
+    return 0;
+}
+
+// The real reader thread with its own cadence: calls and notices in one idle
+// second, then in the second after a wake.
+int Burst() {
+    fakeshell::DoubleControl control;
+    if (!control.ok()) return 1;
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    TaskbarReader reader;
+    if (!window || !reader.start(window, kNotice)) return 1;
+    int notices = 0;
+    auto countFor = [&](DWORD ms) {
+        notices = 0;
+        control.ResetCounts();
+        const ULONGLONG end = GetTickCount64() + ms;
+        MSG msg;
+        while (GetTickCount64() < end) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                if (msg.message == kNotice) ++notices;
+        }
+        return TotalCalls(control);
+    };
+    countFor(1500);  // settle: first pass and style read done
+    const LONG idle = countFor(1000);
+    std::printf("idle_second_calls=%ld\nidle_second_passes=%d\n", idle, notices);
+    reader.wake();
+    const LONG burst = countFor(1000);
+    std::printf("burst_second_calls=%ld\nburst_second_passes=%d\n", burst, notices);
+    reader.stop();
+    DestroyWindow(window);
+    return 0;
+}
+
+int Counts(bool reset) {
+    fakeshell::DoubleControl control;
+    if (!control.ok()) return 1;
+    std::printf("calls_total=%ld\n", TotalCalls(control));
+    if (reset) control.ResetCounts();
+    return 0;
+}
+
+DWORD FindProgram() {
+    DWORD found = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (_wcsicmp(entry.szExeFile, L"Vornik.Kestrola.exe") == 0) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+int ProgramStats() {
+    const DWORD id = FindProgram();
+    HANDLE process = id ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE, id) : nullptr;
+    if (!process) {
+        std::fprintf(stderr, "the program is not running\n");
+        return 1;
+    }
+    PrintResources("program", ReadResources(process));
+    CloseHandle(process);
+    fakeshell::DoubleControl control;
+    std::printf("program_live_objects=%ld\n", control.LiveObjects(id));
+    return 0;
+}
+
+int QuitProgram() {
+    const DWORD id = FindProgram();
+    const auto windows = testsupport::FindTopLevelWindows(id, kMainWindowClass);
+    if (!id || windows.empty()) return 1;
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    PostMessageW(windows.front(), WM_REMOTE_QUIT, 0, 0);
+    DWORD code = 1;
+    if (process && WaitForSingleObject(process, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
+    if (process) CloseHandle(process);
+    std::printf("program_exit_code=%lu\n", code);
+    return code == 0 ? 0 : 1;
+}
+
+int OverlayRects() {
+    for (HWND window : desktop::VisibleOverlays(FindProgram())) {
+        RECT r;
+        if (GetWindowRect(window, &r)) std::printf("overlay=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
+    }
+    return 0;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+// Clicks the overlay on the horizontal secondary taskbar; the foreground test
+// window records each layout request, and this process then changes the
+// indicator's text, as the shell does after a switch (alternating labels:
+// Wine reports one foreground layout, so every request names the same one).
+// Each click's time runs until the overlay's pixels on screen change.
+int ClickLatency(int clicks) {
+    constexpr DWORD kWaitMs = 15000;
+    constexpr DWORD kLabelMs = 5000;
+    fakeshell::DoubleRegistration registration;
+    fakeshell::FakeShell shell;
+    if (!registration.ok() || !shell.Start(desktop::TwoMonitorScenario())) return 1;
+    LayoutTargetProcess target;
+    if (!target.Start()) return 1;
+    testsupport::ChildProcess program;
+    if (!program.Start(testsupport::ProgramPath(), L"")) return 1;
+    HWND overlay = nullptr;
+    RECT rect = {};
+    if (!testsupport::WaitUntil(
+            [&] {
+                for (HWND window : desktop::VisibleOverlays(program.id())) {
+                    if (GetWindowRect(window, &rect) && rect.top >= desktop::kHorizontalTaskbar.top &&
+                        rect.left >= desktop::kHorizontalTaskbar.left &&
+                        desktop::CountBrightPixels(desktop::CaptureScreen(rect), 0xC0) > 0) {
+                        overlay = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kWaitMs)) {
+        std::fprintf(stderr, "no overlay was presented on the horizontal secondary taskbar\n");
+        return 1;
+    }
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+    size_t requestsSeen = 0;
+    bool russian = false;
+    // Turns a new layout request into the indicator's other text.
+    auto mirror = [&] {
+        const size_t requests = target.WaitForRequests(requestsSeen + 1, 0).size();
+        if (requests <= requestsSeen) return;
+        requestsSeen = requests;
+        russian = !russian;
+        shell.SetName(L"indicator-text", russian ? L"RUS" : L"ENG");
+    };
+    // The overlay's pixels once the request of every click so far has come and
+    // they stop changing (hovered, not pressed).
+    auto settled = [&](size_t clicksSoFar) {
+        testsupport::WaitUntil([&] { return mirror(), requestsSeen >= clicksSoFar; }, kLabelMs);
+        std::vector<uint32_t> last = desktop::CaptureScreen(rect);
+        testsupport::WaitUntil(
+            [&] {
+                mirror();
+                Sleep(150);
+                std::vector<uint32_t> now = desktop::CaptureScreen(rect);
+                const bool still = now == last;
+                last = std::move(now);
+                return still;
+            },
+            kLabelMs);
+        return last;
+    };
+    // The two labels as they look under the resting cursor.
+    desktop::ClickAt(POINT{x, y});  // the first click also brings the cursor there
+    std::vector<uint32_t> looks[2];
+    looks[1] = settled(1);
+    desktop::ClickAt(POINT{x, y});
+    looks[0] = settled(2);
+    if (looks[0] == looks[1] || requestsSeen < 2 || russian) {
+        std::fprintf(stderr, "the overlay did not show a new label after a click (requests %zu, same look %d)\n",
+                     requestsSeen, looks[0] == looks[1] ? 1 : 0);
+        return 1;
+    }
+    std::vector<double> latencies;
+    int missed = 0;
+    for (int i = 0; i < clicks; ++i) {
+        const std::vector<uint32_t>& expected = looks[russian ? 0 : 1];
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        desktop::ClickAt(POINT{x, y});
+        bool shown = false;
+        const ULONGLONG deadline = GetTickCount64() + kLabelMs;
+        while (!shown && GetTickCount64() < deadline) {
+            mirror();
+            shown = desktop::CaptureScreen(rect) == expected;
+            if (!shown) Sleep(1);
+        }
+        QueryPerformanceCounter(&end);
+        if (shown)
+            latencies.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                                static_cast<double>(frequency.QuadPart));
+        else
+            ++missed;
+        settled(static_cast<size_t>(i) + 3);
+    }
+    std::printf("click_count=%zu\nclick_missed=%d\n", latencies.size(), missed);
+    if (!latencies.empty())
+        std::printf("click_p50_ms=%.1f\nclick_p95_ms=%.1f\nclick_max_ms=%.1f\n", Percentile(latencies, 0.5),
+                    Percentile(latencies, 0.95), *std::max_element(latencies.begin(), latencies.end()));
+    const auto windows = testsupport::FindTopLevelWindows(program.id(), kMainWindowClass);
+    if (!windows.empty()) PostMessageW(windows.front(), WM_REMOTE_QUIT, 0, 0);
+    program.WaitForExit(10000);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"desktop" && argc == 4) return Desktop(argv[2], argv[3]);
+    if (command == L"idle-loop" && argc == 3) return IdleLoop(_wtoi(argv[2]));
+    if (command == L"floor" && argc == 3) return Floor(_wtoi(argv[2]));
+    if (command == L"passes") return Passes();
+    if (command == L"burst") return Burst();
+    if (command == L"counts") return Counts(argc > 2 && std::wstring(argv[2]) == L"--reset");
+    if (command == L"program-stats") return ProgramStats();
+    if (command == L"quit-program") return QuitProgram();
+    if (command == L"overlay-rects") return OverlayRects();
+    if (command == L"click-latency" && argc == 3) return ClickLatency(_wtoi(argv[2]));
+    std::fprintf(stderr, "usage: bench_tool desktop|idle-loop|floor|passes|burst|counts|program-stats|quit-program|overlay-rects|click-latency\n");
+    return 2;
+}

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Inside the two-monitor desktop session (tools/desktop/session.sh): the
+# measurements of `make bench` that need Wine. Appends `name=value` lines to
+# $BENCH_OUT/results.txt.
+#
+# CPU is process CPU time (utime + stime from /proc) over BENCH_SECONDS after
+# a warm-up, plus the wineserver's share: the server's CPU time in the same
+# window less its CPU time in a quiet window with only the desktop running.
+set -euo pipefail
+out=$BENCH_OUT
+win=$BENCH_WIN
+seconds=$BENCH_SECONDS
+results=$out/results.txt
+warmup=5
+tool="$win/bench_tool.exe"
+pids=()
+cleanup() {
+  local rc=$?
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  touch "$out/stop"
+  exit $rc
+}
+trap cleanup EXIT
+
+record() { echo "$1=$2" | tee -a "$results"; }
+
+# CPU ticks (utime + stime) of a Linux process; the fields after the command
+# name, which is in parentheses and may hold spaces.
+ticks() {
+  local stat
+  stat=$(cat "/proc/$1/stat") || return 1
+  stat=${stat##*) }
+  awk '{ print $12 + $13 }' <<<"$stat"
+}
+
+server_pid() {
+  local pid
+  for pid in $(pgrep -x 'wineserver64|wineserver'); do
+    if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+      echo "$pid"; return 0
+    fi
+  done
+  return 1
+}
+
+# The Linux process that runs a Windows program of this prefix, by the
+# program's file name in its command line.
+program_pid() {
+  local name=$1 pid deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
+    for pid in $(pgrep -f "$name"); do
+      if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+        echo "$pid"; return 0
+      fi
+    done
+    sleep 0.1
+  done
+  echo "no process for $name" >&2
+  return 1
+}
+
+hz=$(getconf CLK_TCK)
+# CPU share of one core in per cent over the window, from a tick difference.
+percent() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.3f", 100 * t / hz / s }'; }
+
+winpath() { winepath -w "$1"; }
+
+wine "$tool" desktop "$(winpath "$out/ready")" "$(winpath "$out/stop")" </dev/null >"$out/desktop.log" 2>&1 &
+pids+=($!)
+deadline=$((SECONDS + 60))
+until [ -e "$out/ready" ]; do
+  [ $SECONDS -lt $deadline ] && kill -0 "${pids[0]}" 2>/dev/null || { cat "$out/desktop.log"; echo "the test desktop did not come up" >&2; exit 1; }
+  sleep 0.1
+done
+server=$(server_pid)
+
+# Quiet window: the desktop alone.
+s0=$(ticks "$server"); sleep "$seconds"; s1=$(ticks "$server")
+quiet=$((s1 - s0))
+record quiet_server_cpu_percent "$(percent $quiet)"
+
+# One CPU window for a subject already running as Linux process $1.
+measure_window() {
+  local label=$1 pid=$2 p0 p1 s0 s1
+  sleep "$warmup"
+  p0=$(ticks "$pid"); s0=$(ticks "$server")
+  [ -n "${3:-}" ] && "$3" before
+  sleep "$seconds"
+  p1=$(ticks "$pid"); s1=$(ticks "$server")
+  [ -n "${3:-}" ] && "$3" after
+  record "${label}_process_cpu_percent" "$(percent $((p1 - p0)))"
+  record "${label}_server_cpu_percent" "$(percent $((s1 - s0 - quiet)))"
+  record "${label}_total_cpu_percent" "$(percent $((p1 - p0 + s1 - s0 - quiet)))"
+}
+
+life=$((warmup + seconds + 3))
+wine "$tool" idle-loop "$life" </dev/null >"$out/idle.log" 2>&1 &
+runner=$!
+measure_window idle_loop "$(program_pid "bench_tool.exe idle-loop")"
+wait $runner
+
+wine "$tool" floor "$life" </dev/null >"$out/floor.log" 2>&1 &
+runner=$!
+measure_window floor "$(program_pid "bench_tool.exe floor")"
+wait $runner
+
+program_counts() {
+  if [ "$1" = before ]; then
+    wine "$tool" counts --reset </dev/null >/dev/null 2>&1
+  else
+    record program_calls_per_minute_idle \
+      "$(wine "$tool" counts </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^calls_total=//p' |
+         awk -v s="$seconds" '{ printf "%.0f", $1 * 60 / s }')"
+  fi
+}
+wine "$win/Vornik.Kestrola.exe" </dev/null >"$out/program.log" 2>&1 &
+runner=$!
+program=$(program_pid Vornik.Kestrola.exe)
+measure_window program "$program" program_counts
+record program_rss_kib "$(awk '/^VmRSS/ { print $2 }' "/proc/$program/status")"
+wine "$tool" program-stats </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
+wine "$tool" quit-program </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
+wait $runner || true
+
+# Presentations, counted from outside by Wine's relay trace of
+# UpdateLayeredWindow alone (its own run: the trace costs time).
+wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d 'user32.UpdateLayeredWindow' /f >/dev/null 2>&1
+WINEDEBUG=-all,+relay wine "$win/Vornik.Kestrola.exe" </dev/null >"$out/relay.log" 2>&1 &
+runner=$!
+presentations() { grep -c 'Call user32.UpdateLayeredWindow' "$out/relay.log" || true; }
+overlay=""
+deadline=$((SECONDS + 30))
+while [ -z "$overlay" ] && [ $SECONDS -lt $deadline ]; do
+  overlay=$(wine "$tool" overlay-rects </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^overlay=//p' | head -1)
+done
+if [ -n "$overlay" ]; then
+  IFS=, read -r left top right bottom <<<"$overlay"
+  xdotool mousemove 10 10
+  sleep "$warmup"
+  n0=$(presentations); sleep "$seconds"; n1=$(presentations)
+  record presentations_per_minute_idle "$(awk -v n=$((n1 - n0)) -v s="$seconds" 'BEGIN { printf "%.1f", n * 60 / s }')"
+  hover=10
+  xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2))
+  n0=$(presentations); sleep "$hover"; n1=$(presentations)
+  xdotool mousemove 10 10
+  sleep 1; n2=$(presentations)
+  record presentations_hover_enter "$((n1 - n0))"
+  record presentations_per_minute_hovering_after_enter "$(awk -v n=$((n1 - n0)) -v s="$hover" 'BEGIN { printf "%.1f", n * 60 / s }')"
+  record presentations_hover_leave "$((n2 - n1))"
+else
+  echo "no overlay appeared: presentations not measured" >&2
+fi
+wine "$tool" quit-program </dev/null >/dev/null 2>&1 || true
+wait $runner || true
+wine reg delete 'HKCU\Software\Wine\Debug' /v RelayInclude /f >/dev/null 2>&1 || true
+
+# Reader passes in one process: calls per pass, resources over 10 000 passes.
+wine "$tool" passes </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
+# The real reader thread: one idle second, one second after a wake.
+wine "$tool" burst </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
+
+# Click to new label: a desktop of its own with the foreground test window.
+touch "$out/stop"
+wait "${pids[0]}" || true
+wine "$tool" click-latency "${BENCH_CLICKS:-60}" </dev/null 2>"$out/click.log" | tr -d '\r' | tee -a "$results"

@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""Formats the figures of `make bench`: prints them and writes docs/benchmarks.md.
+
+    report.py BENCH_DIR MARKDOWN_FILE
+"""
+import json
+import os
+import platform
+import subprocess
+import sys
+
+
+def read_results(path):
+    values = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            key, sep, value = line.strip().partition("=")
+            if sep:
+                values[key] = value
+    return values
+
+
+def number(values, key):
+    try:
+        return float(values[key])
+    except (KeyError, ValueError):
+        return None
+
+
+def fmt(value, unit="", digits=2):
+    if value is None:
+        return "not measured"
+    return f"{value:.{digits}f}{unit}"
+
+
+def wine_version():
+    try:
+        return subprocess.run(["wine", "--version"], capture_output=True, text=True, check=False).stdout.strip()
+    except OSError:
+        return "unknown"
+
+
+def growth_per_1000(values, name):
+    first, last = values.get(f"after100_{name}"), values.get(f"after10000_{name}")
+    if first is None or last is None or "unavailable" in (first, last):
+        return "unavailable under Wine"
+    try:
+        return f"{(float(last) - float(first)) / 9.9:+.1f} (from {first} to {last})"
+    except ValueError:
+        return "unavailable under Wine"
+
+
+README_FIGURES = (
+    "Idle CPU: the program", "Idle CPU: program over idle loop", "Idle CPU: program over reader-only client",
+    "UI Automation calls per reader pass", "UI Automation calls per minute, program idle",
+    "Presentations per minute, nothing changing", "Presentations per minute, hovering",
+    "Click to new label on screen", "Growth per 1 000 reader passes: private bytes",
+    "Growth per 1 000 reader passes: handles", "Native: TrayLayoutOf200Elements",
+    "Native: IdleRefreshOfTwoOverlays", "Executable size",
+)
+
+
+def update_readme(readme, rows):
+    """Replaces the table between the bench markers of the README."""
+    start, end = "<!-- bench:start -->", "<!-- bench:end -->"
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    if start not in text or end not in text:
+        return
+    table = ["| Figure | Value |", "|---|---|"]
+    table += [f"| {what} | {figure} |" for what, figure, _ in rows if what in README_FIGURES]
+    before, rest = text.split(start, 1)
+    after = rest.split(end, 1)[1]
+    with open(readme, "w", encoding="utf-8") as f:
+        f.write(before + start + "\n" + "\n".join(table) + "\n" + end + after)
+
+
+def main():
+    bench_dir, markdown = sys.argv[1], sys.argv[2]
+    v = read_results(os.path.join(bench_dir, "results.txt"))
+    seconds = os.environ.get("BENCH_SECONDS", "60")
+    rows = []
+
+    def row(what, figure, note=""):
+        rows.append((what, figure, note))
+
+    program = number(v, "program_total_cpu_percent")
+    for baseline, label in (("idle_loop", "idle Wine GUI loop, 100 ms timer"),
+                            ("floor", "reader-only client, same calls and cadence")):
+        base = number(v, f"{baseline}_total_cpu_percent")
+        row(f"Idle CPU: {label}", fmt(base, " %", 3),
+            f"process {v.get(baseline + '_process_cpu_percent')} % + wineserver {v.get(baseline + '_server_cpu_percent')} %")
+    row("Idle CPU: the program", fmt(program, " %", 3),
+        f"process {v.get('program_process_cpu_percent')} % + wineserver {v.get('program_server_cpu_percent')} %")
+    for baseline, label in (("idle_loop", "idle loop"), ("floor", "reader-only client")):
+        base = number(v, f"{baseline}_total_cpu_percent")
+        excess = None if program is None or base is None else program - base
+        ratio = None if program is None or not base else program / base
+        row(f"Idle CPU: program over {label}", fmt(excess, " points", 3),
+            f"ratio {fmt(ratio, 'x')}")
+    row("UI Automation calls per reader pass", v.get("calls_per_pass", "not measured"),
+        ", ".join(f"{k[len('calls_per_pass_'):]} {val}" for k, val in v.items() if k.startswith("calls_per_pass_")))
+    row("UI Automation calls per minute, program idle", v.get("program_calls_per_minute_idle", "not measured"),
+        "all three taskbars, every process-visible call counted by the double")
+    idle_second, burst_second = number(v, "idle_second_calls"), number(v, "burst_second_calls")
+    row("UI Automation calls per minute, reader idle", fmt(None if idle_second is None else idle_second * 60, "", 0),
+        f"{v.get('idle_second_passes')} passes in one second")
+    row("UI Automation calls in the second after a wake", v.get("burst_second_calls", "not measured"),
+        f"{v.get('burst_second_passes')} passes (one at once, six 50 ms apart, then idle)")
+    row("Presentations per minute, nothing changing", v.get("presentations_per_minute_idle", "not measured"),
+        "UpdateLayeredWindow calls of the program, counted by Wine's relay trace")
+    row("Presentations per minute, hovering", v.get("presentations_per_minute_hovering_after_enter", "not measured"),
+        f"{v.get('presentations_hover_enter')} on entering and resting 10 s, "
+        f"{v.get('presentations_hover_leave')} on leaving")
+    p50, p95, top = number(v, "click_p50_ms"), number(v, "click_p95_ms"), number(v, "click_max_ms")
+    row("Click to new label on screen",
+        "not measured" if p50 is None else f"p50 {p50:.0f} ms, p95 {p95:.0f} ms, max {top:.0f} ms",
+        f"{v.get('click_count')} clicks ({v.get('click_missed')} missed), screen pixels polled every ~1 ms; "
+        "includes the test window's report and the shell's text change")
+    row("Reader pass time (in-process, 3 taskbars)", fmt(number(v, "pass_ms"), " ms", 2), "mean of 9 899 passes")
+    for name, label in (("private_bytes", "private bytes"), ("working_set", "working set"),
+                        ("handles", "handles"), ("gdi_objects", "GDI objects"), ("user_objects", "USER objects")):
+        row(f"Growth per 1 000 reader passes: {label}", growth_per_1000(v, name), "after 100 and after 10 000 passes")
+    row("Double's objects alive after 10 000 passes, scanner released", v.get("live_objects_after_release", "?"), "")
+    row("Program after the idle window: private bytes", v.get("program_private_bytes", "not measured"),
+        f"working set {v.get('program_working_set')}, RSS {v.get('program_rss_kib')} KiB")
+    row("Program after the idle window: handles", v.get("program_handles", "not measured"),
+        f"GDI {v.get('program_gdi_objects')}, USER {v.get('program_user_objects')}")
+    row("Program exit code on the quit request", v.get("program_exit_code", "?"), "")
+
+    native_path = os.path.join(bench_dir, "native.json")
+    if os.path.exists(native_path):
+        with open(native_path, encoding="utf-8") as f:
+            native = json.load(f)
+        for bench in native.get("benchmarks", []):
+            row(f"Native: {bench['name']}", f"{bench['cpu_time']:.0f} {bench['time_unit']}",
+                "Google Benchmark, CPU time per decision")
+    exe = number(v, "exe_bytes")
+    row("Executable size", fmt(None if exe is None else exe / 1024, " KiB", 0), f"{v.get('exe_bytes')} bytes")
+
+    lines = [
+        "# Benchmarks",
+        "",
+        "Written by `make bench` (tools/bench/). Measured on the test desktop: two monitors, one primary",
+        "and two secondary taskbars (fake shell) and the UI Automation double, under "
+        f"{wine_version()} on {platform.machine()} Linux with {os.cpu_count()} logical CPUs shared with other work.",
+        f"Idle CPU windows are {seconds} s each, one after the other in the same run; CPU is the",
+        "process's CPU time from /proc plus the wineserver's time in the window less its time in a quiet",
+        "window (desktop only). Percentages are of one core. There are no pass/fail thresholds.",
+        "",
+        "| Figure | Value | Notes |",
+        "|---|---|---|",
+    ]
+    lines += [f"| {what} | {figure} | {note} |" for what, figure, note in rows]
+    lines += [
+        "",
+        "GetGuiResources is not implemented by Wine, so GDI/USER object counts are unavailable; handles",
+        "are counted by duplicating every handle value of the process (Wine answers GetProcessHandleCount",
+        "with 0). Wine reports one foreground keyboard layout, so for the click figure the fake shell's",
+        "indicator text alternates with every layout request the foreground test window receives.",
+        "",
+    ]
+    text = "\n".join(lines)
+    print(text)
+    os.makedirs(os.path.dirname(markdown), exist_ok=True)
+    with open(markdown, "w", encoding="utf-8") as f:
+        f.write(text)
+    update_readme(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(markdown))), "README.md"), rows)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Test of `make dist`: the working tree's sources, copied into two folders of
+# different names and depths, are each packaged in a build tree of their own;
+# the two zips must be byte for byte the same, and the package manifests of
+# one must pass their checks.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local rc=$?
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+  exit $rc
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+copies=("$work/a/src" "$work/second/copy/of/the/sources")
+jobs=$(( (${JOBS:-4} + 1) / 2 ))
+for dir in "${copies[@]}"; do
+  mkdir -p "$dir"
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+     xargs -0 -I{} cp --parents -P {} "$dir/") 2>/dev/null
+  BUILD=out JOBS=$jobs "$dir/tools/dist/make-dist.sh" >"$dir.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || { cat "${copies[$i]}.log"; echo "make dist failed in ${copies[$i]}"; exit 1; }
+done
+pids=()
+
+zip_a=$(ls "${copies[0]}"/out/dist/*.zip)
+zip_b=$(ls "${copies[1]}"/out/dist/*.zip)
+if ! cmp "$zip_a" "$zip_b"; then
+  echo "the two builds differ:"
+  for z in "$zip_a" "$zip_b"; do (cd "$(dirname "$z")" && unzip -o -q "$z" -d unpacked && sha256sum unpacked/*); done
+  exit 1
+fi
+cmp "${copies[0]}/out/dist/SHA256SUMS" "${copies[1]}/out/dist/SHA256SUMS"
+echo "release package: two builds in different folders give the same bytes ($(basename "$zip_a"))"
+/usr/bin/python3 "${copies[0]}/tools/dist/test_manifests.py" "${copies[0]}/out/dist" "${copies[0]}"
