@@ -22,18 +22,37 @@ restart_server() {
   local deadline=$((SECONDS + 20))
   while prefix_server_running && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
 }
+logpixels() {
+  local value
+  value=$(wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels 2>/dev/null | tr -d '\r' |
+    awk '$1 == "LogPixels" { print $3 }')
+  [ -n "$value" ] && printf '%d\n' "$value"
+}
+# A registry write can be lost when the server is stopped before it has saved
+# it: set the DPI, restart, and read it back from the new server.
+set_dpi() {
+  local attempt
+  for attempt in 1 2 3; do
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    restart_server
+    [ "$(logpixels)" = "$1" ] && return 0
+  done
+  echo "wine-run-scaled: LogPixels stays $(logpixels), not $1" >&2
+  return 1
+}
 restore() {
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${KESTROLA_WINE_DPI:-96}" /f >/dev/null 2>&1
+  local rc=$?
   wine reg delete 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /f >/dev/null 2>&1
   xrandr --delmonitor KestrolaPrimary >/dev/null 2>&1
   xrandr --delmonitor KestrolaSecondary >/dev/null 2>&1
-  restart_server
+  # The session's own DPI again, or every later test of the session runs scaled.
+  set_dpi "${KESTROLA_WINE_DPI:-96}" || rc=1
+  exit $rc
 }
 trap restore EXIT
 
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
 xrandr --setmonitor KestrolaPrimary 960/254x1080/286+0+0 screen >/dev/null
 xrandr --setmonitor KestrolaSecondary 960/254x1080/286+960+0 none >/dev/null
-restart_server
+set_dpi 144 || exit 1
 KESTROLA_SCALED_DESKTOP=144 "$root/tools/wine-run.sh" "$@"

@@ -151,14 +151,29 @@ fi
 
 # The DPI of every window comes from LogPixels, read when the wineserver
 # starts: set it for this session, then start the server that stays.
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 9>&-
-stop_prefix_server
-# Keep one wineserver for the whole session so every process starts quickly.
-wineserver -p 600 </dev/null >/dev/null 2>&1 9>&-
-if [ -z "$(prefix_server_pids)" ]; then
-  echo "wine-session: the wineserver of $prefix did not start" >&2
-  exit 1
-fi
+# A write can be lost when the server is stopped before saving it, so the
+# value is read back from the new server.
+session_logpixels() {
+  local value
+  value=$(wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels 2>/dev/null 9>&- | tr -d '\r' |
+    awk '$1 == "LogPixels" { print $3 }')
+  [ -n "$value" ] && printf '%d\n' "$value"
+}
+for attempt in 1 2 3; do
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 9>&-
+  stop_prefix_server
+  # Keep one wineserver for the whole session so every process starts quickly.
+  wineserver -p 600 </dev/null >/dev/null 2>&1 9>&-
+  if [ -z "$(prefix_server_pids)" ]; then
+    echo "wine-session: the wineserver of $prefix did not start" >&2
+    exit 1
+  fi
+  [ "$(session_logpixels)" = "$dpi" ] && break
+  if [ "$attempt" = 3 ]; then
+    echo "wine-session: LogPixels of $prefix stays $(session_logpixels), not $dpi" >&2
+    exit 1
+  fi
+done
 
 set +e
 "$@" 9>&- &
