@@ -157,6 +157,12 @@ LRESULT CALLBACK App::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         if (--app->zorderTicksLeft <= 0) KillTimer(window, TIMER_ZORDER);
         return 0;
     }
+    // Seam until the overlays call ShowContextMenu on a right click: a
+    // context-menu request sent to the hidden window opens the same menu.
+    if (message == WM_CONTEXTMENU && window == app->popupWindow) {
+        app->ShowContextMenu();
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
