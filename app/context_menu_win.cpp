@@ -85,8 +85,13 @@ void App::ShowContextMenu() {
 }
 
 void RestoreForeground(HWND previous) {
+    const HWND foreground = GetForegroundWindow();
+    // When the question box closes, the system may leave the foreground with
+    // nobody (no window, or the desktop window itself): the user's window was
+    // not replaced by another one then, so it gets the foreground back too.
     DWORD foregroundProcess = 0;
-    if (const HWND foreground = GetForegroundWindow()) GetWindowThreadProcessId(foreground, &foregroundProcess);
-    if (foregroundProcess != GetCurrentProcessId()) return;
+    if (foreground) GetWindowThreadProcessId(foreground, &foregroundProcess);
+    const bool unclaimed = !foreground || foreground == GetDesktopWindow();
+    if (!unclaimed && foregroundProcess != GetCurrentProcessId()) return;
     if (previous && IsWindow(previous)) SetForegroundWindow(previous);
 }

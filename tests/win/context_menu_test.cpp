@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_identity.h"
+#include "diag/report_path.h"
+#include "settings/autostart.h"
+#include "settings/message_table.h"
+#include "settings/ui_language_choice.h"
+#include "support/fake_shell.h"
+#include "support/menus.h"
+#include "support/program_copy.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr DWORD kWaitMs = 10000;
+constexpr DWORD kCleanupMs = 60000;
+constexpr wchar_t kOtherRunValue[] = L"Other.Application";
+
+// Keys that pick an item of the menu as a user would. Items: start with
+// Windows, open folder, language (submenu: Russian, English), separator,
+// uninstall, exit; the menu opens with nothing selected.
+const std::initializer_list<WORD> kChooseAutostart = {VK_DOWN, VK_RETURN};
+const std::initializer_list<WORD> kChooseRussian = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN};
+const std::initializer_list<WORD> kChooseEnglish = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN};
+const std::initializer_list<WORD> kChooseUninstall = {VK_UP, VK_UP, VK_RETURN};
+const std::initializer_list<WORD> kChooseExit = {VK_UP, VK_RETURN};
+
+// The real program, copied into a folder of its own, with the foreground held
+// by a window of the test. The menu is opened by a context-menu request to the
+// program's hidden window, which stands in for the right click on an overlay.
+class ContextMenu : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registration.ok());
+        ASSERT_TRUE(copy.ok());
+        ASSERT_TRUE(user.IsForeground());
+        ASSERT_TRUE(copy.Start(program));
+        popup = copy.WaitForPopupWindow(program, kWaitMs);
+        ASSERT_NE(popup, nullptr);
+    }
+    void TearDown() override {
+        for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey}) {
+            for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+                DeleteUserValue(key, name);
+            DeleteUserValue(key, kOtherRunValue);
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+    }
+
+    void Choose(std::initializer_list<WORD> keys) {
+        PostMessageW(popup, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(popup), 0);
+        ASSERT_NE(WaitForMenuWindow(program.id(), kWaitMs), nullptr) << "the menu did not open";
+        for (WORD key : keys) PressKey(key);
+        ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs)) << "the menu stayed open";
+    }
+
+    // The next message box of the program, after `previous` has gone.
+    std::optional<MessageBoxInfo> NextBox(HWND previous = nullptr) {
+        if (previous && !WaitUntil([&] { return !IsWindow(previous); }, kWaitMs)) return std::nullopt;
+        return WaitForMessageBox(program.id(), kWaitMs);
+    }
+
+    bool WaitForUserString(const wchar_t* key, const wchar_t* name, const std::optional<std::wstring>& expected) {
+        return WaitUntil([&] { return ReadUserString(key, name) == expected; }, kWaitMs);
+    }
+
+    std::wstring QuotedExe() const { return L"\"" + copy.exe() + L"\""; }
+
+    fakeshell::DoubleRegistration registration;
+    ProgramCopy copy{TempFolder() + L"\\kestrola-menu\\Program"};
+    ForegroundWindow user;
+    ChildProcess program;
+    HWND popup = nullptr;
+};
+
+TEST_F(ContextMenu, AutostartItemTogglesByWhatTheEntryHolds) {
+    std::wstring upperCase = QuotedExe();
+    CharUpperBuffW(upperCase.data(), static_cast<DWORD>(upperCase.size()));
+    struct Case {
+        const char* name;
+        std::optional<std::wstring> text;  // none: a number
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"this copy", QuotedExe(), true},
+        {"other letter case", upperCase, true},
+        {"unquoted", copy.exe(), false},
+        {"with arguments", QuotedExe() + L" --start", false},
+        {"another copy", L"\"C:\\Other\\Vornik.Kestrola.exe\"", false},
+        {"number", std::nullopt, false},
+        {"longer than the buffer", QuotedExe() + std::wstring(600, L' '), false},
+    };
+    // Neither another program's entry nor an earlier name of another type
+    // (left alone at start) may be touched.
+    SetUserString(kRunKey, kOtherRunValue, L"C:\\Other\\app.exe");
+    SetUserDword(kRunKey, L"Pellion", 7);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text)
+            SetUserString(kRunKey, kAutostartValue, *c.text);
+        else
+            SetUserDword(kRunKey, kAutostartValue, 1);
+        Choose(kChooseAutostart);
+        // Enabled turns off (only the current name goes); anything else turns
+        // on with exactly this copy's quoted path.
+        const std::optional<std::wstring> expected =
+            c.enabled ? std::nullopt : std::optional<std::wstring>(QuotedExe());
+        EXPECT_TRUE(WaitForUserString(kRunKey, kAutostartValue, expected))
+            << "entry now: " << testing::PrintToString(ReadUserString(kRunKey, kAutostartValue));
+    }
+    // Off again from the written entry, then on from nothing.
+    Choose(kChooseAutostart);
+    EXPECT_TRUE(WaitForUserString(kRunKey, kAutostartValue, std::nullopt));
+    Choose(kChooseAutostart);
+    EXPECT_TRUE(WaitForUserString(kRunKey, kAutostartValue, QuotedExe()));
+
+    EXPECT_EQ(ReadUserString(kRunKey, kOtherRunValue), std::optional<std::wstring>(L"C:\\Other\\app.exe"));
+    DWORD pellion = 0, size = sizeof(pellion);
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kRunKey, L"Pellion", RRF_RT_REG_DWORD, nullptr, &pellion, &size),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ContextMenu, LanguageChoiceIsStoredAndTheNextBoxUsesIt) {
+    struct Case {
+        std::initializer_list<WORD> keys;
+        const wchar_t* stored;
+        UiLanguage language;
+    };
+    for (const Case& c : {Case{kChooseRussian, L"ru", UiLanguageRussian}, Case{kChooseEnglish, L"en", UiLanguageEnglish},
+                          Case{kChooseEnglish, L"en", UiLanguageEnglish}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.stored)));
+        Choose(c.keys);
+        EXPECT_TRUE(WaitForUserString(kSettingsKey, kLanguageValue, std::wstring(c.stored)));
+
+        Choose(kChooseUninstall);
+        const auto box = NextBox();
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->text, LookUpMessage(UninstallConfirm, c.language));
+        PressButton(box->window, IDNO);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->window); }, kWaitMs));
+    }
+    EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ContextMenu, EscapeGivesTheForegroundBackAndExitQuitsWithZero) {
+    Choose({VK_ESCAPE});
+    EXPECT_TRUE(PumpUntil([&] { return user.IsForeground(); }, kWaitMs));
+    EXPECT_TRUE(program.Running());
+
+    Choose(kChooseExit);
+    EXPECT_EQ(program.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+}
+
+TEST_F(ContextMenu, UninstallAsksWithNoAsDefaultThenRemovesEverything) {
+    for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+        for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+            SetUserString(key, name, QuotedExe());
+    SetUserString(kRunKey, kOtherRunValue, L"C:\\Other\\app.exe");
+    SetUserString(kSettingsKey, kLanguageValue, L"en");
+    SetUserString(std::wstring(kSettingsKey).append(L"\\Nested").c_str(), L"Value", L"x");
+    const std::wstring report = DiagnosticsReportPath();
+    ScratchFolder reportFolder(report.substr(0, report.rfind(L'\\')));
+    ASSERT_TRUE(reportFolder.ok());
+    ASSERT_TRUE(WriteTextFile(report, "report"));
+
+    // Enter answers the question with its default button: No.
+    Choose(kChooseUninstall);
+    const auto question = NextBox();
+    ASSERT_TRUE(question.has_value());
+    EXPECT_EQ(question->text, LookUpMessage(UninstallConfirm, UiLanguageEnglish));
+    const int activations = user.activations();
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
+    // The program hands the foreground back to the user's window. (Wine's X11
+    // driver then gives it to the desktop, as the box's X window had the input
+    // focus; the activation is what can be seen there.)
+    EXPECT_TRUE(PumpUntil([&] { return user.activations() > activations; }, kWaitMs));
+    EXPECT_TRUE(program.Running());
+    EXPECT_EQ(ReadUserString(kRunKey, kAutostartValue), std::optional<std::wstring>(QuotedExe()));
+    EXPECT_TRUE(FileExists(report));
+
+    Choose(kChooseUninstall);
+    const auto again = NextBox(question->window);
+    ASSERT_TRUE(again.has_value());
+    PressButton(again->window, IDYES);
+    const auto done = NextBox(again->window);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->text, LookUpMessage(UninstallDone, UiLanguageEnglish));
+    // Everything but the executable is gone before the final box shows.
+    for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+        for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+            EXPECT_FALSE(ReadUserString(key, name).has_value());
+    EXPECT_EQ(ReadUserString(kRunKey, kOtherRunValue), std::optional<std::wstring>(L"C:\\Other\\app.exe"));
+    HKEY settings = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &settings), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(FileExists(report));
+    EXPECT_FALSE(FolderExists(reportFolder.path()));
+    EXPECT_TRUE(FileExists(copy.exe()));
+
+    PressButton(done->window, IDOK);
+    EXPECT_EQ(program.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(copy.exe()) && !FolderExists(copy.folder()); }, kCleanupMs));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "support/files.h"
+#include "support/process.h"
+
+// The real executable copied into a folder of its own in the prefix, so that
+// an uninstall can delete it (and its folder) without touching the build.
+namespace testsupport {
+
+class ProgramCopy {
+public:
+    // `folder` is created (with its parents) and removed at the end, with
+    // whatever is still in it.
+    explicit ProgramCopy(const std::wstring& folder);
+    bool ok() const { return ok_; }
+    const std::wstring& folder() const { return scratch_.path(); }
+    const std::wstring& exe() const { return exe_; }
+
+    bool Start(ChildProcess& process, const std::wstring& arguments = L"") const;
+    // The running instance's hidden top-level window, once it is up.
+    HWND WaitForPopupWindow(const ChildProcess& process, DWORD timeoutMs) const;
+
+private:
+    ScratchFolder scratch_;
+    std::wstring exe_;
+    bool ok_ = false;
+};
+
+// A visible window of the test's own that holds the foreground, as the
+// user's application would while the program's menu opens.
+class ForegroundWindow {
+public:
+    ForegroundWindow();
+    ~ForegroundWindow();
+    ForegroundWindow(const ForegroundWindow&) = delete;
+    ForegroundWindow& operator=(const ForegroundWindow&) = delete;
+    HWND get() const { return window_; }
+    bool IsForeground() const { return GetForegroundWindow() == window_; }
+    // How often the window has been activated so far (its thread must pump).
+    int activations() const { return activations_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND window_ = nullptr;
+    int activations_ = 0;
+};
+
+}  // namespace testsupport
