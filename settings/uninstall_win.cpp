@@ -5,7 +5,7 @@
 
 #include "app/app_identity.h"
 #include "app/unique_handle.h"
-#include "diag/report_path.h"
+#include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/cleanup_command.h"
 #include "settings/ui_language.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_identity.h"
-#include "diag/report_path.h"
+#include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/message_table.h"
 #include "settings/ui_language_choice.h"
@@ -97,10 +97,11 @@ TEST_F(ContextMenu, AutostartItemTogglesByWhatTheEntryHolds) {
         {"number", std::nullopt, false},
         {"longer than the buffer", QuotedExe() + std::wstring(600, L' '), false},
     };
-    // Neither another program's entry nor an earlier name of another type
-    // (left alone at start) may be touched.
+    // Neither another program's entry nor the earlier names (written after
+    // the start's migration) may be touched.
     SetUserString(kRunKey, kOtherRunValue, L"C:\\Other\\app.exe");
     SetUserDword(kRunKey, L"Pellion", 7);
+    SetUserString(kRunKey, L"Vornik.Pellion", L"C:\\old\\Vornik.Pellion.exe");
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +124,7 @@ TEST_F(ContextMenu, AutostartItemTogglesByWhatTheEntryHolds) {
     EXPECT_TRUE(WaitForUserString(kRunKey, kAutostartValue, QuotedExe()));
 
     EXPECT_EQ(ReadUserString(kRunKey, kOtherRunValue), std::optional<std::wstring>(L"C:\\Other\\app.exe"));
+    EXPECT_EQ(ReadUserString(kRunKey, L"Vornik.Pellion"), std::optional<std::wstring>(L"C:\\old\\Vornik.Pellion.exe"));
     DWORD pellion = 0, size = sizeof(pellion);
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kRunKey, L"Pellion", RRF_RT_REG_DWORD, nullptr, &pellion, &size),
               ERROR_SUCCESS);

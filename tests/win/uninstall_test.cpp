@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_identity.h"
-#include "diag/report_path.h"
+#include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/message_table.h"
 #include "settings/ui_language_choice.h"

@@ -1,4 +1,4 @@
-#include "diag/report_path.h"
+#include "diag/diagnostics_report.h"
 
 #include <windows.h>
 

@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// "%APPDATA%\Vornik.Kestrola\diagnostics.txt" (the prefix is empty when the
+// variable is absent or longer than 259 characters).
+std::wstring DiagnosticsReportPath();
