@@ -213,4 +213,28 @@ TEST_F(ContextMenu, UninstallAsksWithNoAsDefaultThenRemovesEverything) {
     EXPECT_TRUE(WaitUntil([&] { return !FileExists(copy.exe()) && !FolderExists(copy.folder()); }, kCleanupMs));
 }
 
+TEST_F(ContextMenu, OpenFolderShowsTheProgramFolderInExplorer) {
+    Choose({VK_DOWN, VK_DOWN, VK_RETURN});
+    std::vector<DWORD> explorers;
+    ASSERT_TRUE(WaitUntil([&] { return !(explorers = ChildProcessIds(program.id(), L"explorer.exe")).empty(); },
+                          kWaitMs));
+    // Wine's explorer titles its window with the folder it shows.
+    const bool shown = WaitUntil(
+        [&] {
+            for (HWND window : FindTopLevelWindows(explorers.front(), nullptr, L"Program"))
+                if (IsWindowVisible(window)) return true;
+            return false;
+        },
+        kWaitMs);
+    for (DWORD id : explorers) {
+        HANDLE explorer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        if (!explorer) continue;
+        TerminateProcess(explorer, 0);
+        WaitForSingleObject(explorer, kWaitMs);
+        CloseHandle(explorer);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(program.Running());
+}
+
 }  // namespace
