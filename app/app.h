@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "app/app_identity.h"
+#include "overlay/overlay.h"
 #include "reader/taskbar_reader.h"
 #include "render/renderer.h"
 
@@ -26,12 +29,16 @@ public:
     int Run(HINSTANCE instance);
 
     // Start-up steps up to the message loop (0 on success, else the exit code),
-    // and the teardown after it; Run is Start, the loop, TearDown.
+    // and the teardown after it; Run is Start, the loop, TearDown. Teardown
+    // also unregisters the window classes, so another App can start in the
+    // same process.
     int Start(HINSTANCE moduleInstance);
+    bool RegisterClasses();
     bool CreateWindows();
     void TearDown();
 
     void Refresh();
+    void SyncOverlays();
     void KeepOverlaysOnTop();
     void StartZOrderBurst();
     void OnOverlayLeftClick();
@@ -56,12 +63,15 @@ public:
     uint64_t lastThemePollTick = 0;
     bool refreshing = false;
     bool menuActive = false;
-    // Z-order checks run so far (every overlay is checked in each one).
-    uint32_t zorderChecks = 0;
+    std::vector<std::unique_ptr<Overlay>> overlays;
 
 private:
     int RunMessageLoop();
     void OnReaderFatalError();
+    void UnregisterClasses();
+
+    bool mainClassRegistered = false;
+    bool overlayClassRegistered = false;
 };
 
 extern App* g_app;

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <algorithm>
+
 #include "app/error_box.h"
 #include "app/zorder_event_filter.h"
 #include "layout/keyboard_layout.h"
@@ -12,6 +14,7 @@ constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\
 constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
 constexpr uint64_t kThemePollMs = 1000;
 constexpr WPARAM kReaderCannotConnect = 1;
+constexpr wchar_t kSecondaryTaskbarClass[] = L"Shell_SecondaryTrayWnd";
 
 HWINEVENTHOOK InstallHook(DWORD first, DWORD last, WINEVENTPROC callback) {
     return SetWinEventHook(first, last, nullptr, callback, 0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
@@ -44,7 +47,7 @@ int App::Start(HINSTANCE moduleInstance) {
         ShowErrorBox(ErrorGraphicsInit);
         return 1;
     }
-    if (!CreateWindows()) return 1;
+    if (!RegisterClasses() || !CreateWindows()) return 1;
     if (!reader.start(messageWindow, WM_READER_NOTIFY)) {
         ShowErrorBox(ErrorReaderStart);
         return 1;
@@ -57,13 +60,26 @@ int App::Start(HINSTANCE moduleInstance) {
     return 0;
 }
 
-bool App::CreateWindows() {
+bool App::RegisterClasses() {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &App::WindowProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kMainWindowClass;
-    if (!RegisterClassExW(&windowClass)) return false;
+    mainClassRegistered = RegisterClassExW(&windowClass) != 0;
+    if (!mainClassRegistered) return false;
+    overlayClassRegistered = RegisterOverlayClass(instance);
+    return overlayClassRegistered;
+}
+
+void App::UnregisterClasses() {
+    if (overlayClassRegistered) UnregisterClassW(kOverlayWindowClass, instance);
+    if (mainClassRegistered) UnregisterClassW(kMainWindowClass, instance);
+    overlayClassRegistered = false;
+    mainClassRegistered = false;
+}
+
+bool App::CreateWindows() {
     messageWindow = CreateWindowExW(0, kMainWindowClass, kAppTitle, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                                     nullptr);
     if (!messageWindow) return false;
@@ -92,10 +108,13 @@ void App::TearDown() {
     RemoveHook(captureHook);
     RemoveHook(reorderHook);
     reader.stop();
+    // Each overlay destroys its window.
+    overlays.clear();
     if (popupWindow) DestroyWindow(popupWindow);
     popupWindow = nullptr;
     if (messageWindow) DestroyWindow(messageWindow);
     messageWindow = nullptr;
+    UnregisterClasses();
 }
 
 void App::Refresh() {
@@ -105,10 +124,15 @@ void App::Refresh() {
     if (now - lastThemePollTick >= kThemePollMs) {
         DWORD lightTheme = 1;
         DWORD size = sizeof(lightTheme);
-        RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
+        // A failed read may still have written the data of a value of another
+        // type; anything unreadable counts as light.
+        if (RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &lightTheme,
+                         &size) != ERROR_SUCCESS)
+            lightTheme = 1;
         lastThemePollTick = now;
         darkTaskbar = lightTheme == 0;
     }
+    SyncOverlays();
     const HKL fallback = currentLayout ? currentLayout : GetKeyboardLayout(0);
     const HKL layout = GetForegroundLayout(fallback);
     if (layout != currentLayout) {
@@ -116,12 +140,39 @@ void App::Refresh() {
         // The primary indicator shows the new layout a moment later.
         reader.wake();
     }
+    const TaskbarSnapshot snapshot = reader.copySnapshot();
+    for (const auto& overlay : overlays) {
+        const SecondaryTaskbarInfo* entry = nullptr;
+        for (const SecondaryTaskbarInfo& info : snapshot.taskbars)
+            if (info.hwnd == overlay->taskbar) entry = &info;  // the last one wins
+        overlay->Update(snapshot, entry, currentLayout, darkTaskbar);
+    }
     refreshing = false;
+}
+
+void App::SyncOverlays() {
+    std::vector<HWND> taskbars;
+    for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, kSecondaryTaskbarClass, nullptr));)
+        taskbars.push_back(found);
+    const auto present = [&](HWND window) {
+        return std::find(taskbars.begin(), taskbars.end(), window) != taskbars.end();
+    };
+    overlays.erase(std::remove_if(overlays.begin(), overlays.end(),
+                                  [&](const std::unique_ptr<Overlay>& overlay) { return !present(overlay->taskbar); }),
+                   overlays.end());
+    for (HWND window : taskbars) {
+        const bool known = std::any_of(overlays.begin(), overlays.end(),
+                                       [&](const std::unique_ptr<Overlay>& overlay) { return overlay->taskbar == window; });
+        if (known) continue;
+        auto overlay = std::make_unique<Overlay>(this, window);
+        // Creation failing is retried on the next refresh.
+        if (overlay->hwnd) overlays.push_back(std::move(overlay));
+    }
 }
 
 void App::KeepOverlaysOnTop() {
     if (refreshing || menuActive) return;
-    ++zorderChecks;
+    for (const auto& overlay : overlays) overlay->KeepAboveTaskbar();
 }
 
 void App::StartZOrderBurst() {
@@ -155,12 +206,6 @@ LRESULT CALLBACK App::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == WM_TIMER && wParam == TIMER_ZORDER) {
         app->KeepOverlaysOnTop();
         if (--app->zorderTicksLeft <= 0) KillTimer(window, TIMER_ZORDER);
-        return 0;
-    }
-    // Seam until the overlays call ShowContextMenu on a right click: a
-    // context-menu request sent to the hidden window opens the same menu.
-    if (message == WM_CONTEXTMENU && window == app->popupWindow) {
-        app->ShowContextMenu();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -9,24 +9,7 @@
 #include <string>
 #include <vector>
 
-// One line of label text and its layout box, in bitmap pixels with the
-// origin at the overlay's top-left corner.
-struct TextRun {
-    std::wstring text;
-    D2D1_RECT_F rect{0.0f, 0.0f, 0.0f, 0.0f};
-};
-
-// How one presentation looks.
-struct PaintStyle {
-    std::wstring fontFamily;                           // may be empty or not installed
-    float fontSize = 12.0f;                            // bitmap pixels
-    float scale = 1.0f;                                // monitor DPI / 96; sizes the plates
-    D2D1_COLOR_F textColor{1.0f, 1.0f, 1.0f, 1.0f};  // straight alpha
-    bool dark = false;                                 // dark taskbar, light text
-    bool backplate = false;                            // opaque plate under the text
-    bool hot = false;                                  // mouse over the overlay
-    bool pressed = false;                              // left button down on the overlay
-};
+#include "render/paint_types.h"
 
 // Lets a test look at a presentation's finished pixels and stand in for a
 // lost render target, which cannot be caused on purpose.
@@ -34,9 +17,11 @@ class PresentObserver {
 public:
     // Sees EndDraw's result and returns the one to act on.
     virtual HRESULT OnEndDraw(HRESULT result) { return result; }
-    // Sees the premultiplied BGRA pixels, top row first, just before they go
-    // to the window.
-    virtual void OnPixels(const uint32_t* /*pixels*/, int /*width*/, int /*height*/) {}
+    // Sees the window and screen rectangle of a presentation and its
+    // premultiplied BGRA pixels, top row first, just before they go to the
+    // window.
+    virtual void OnPixels(HWND /*window*/, const RECT& /*rect*/, const uint32_t* /*pixels*/, int /*width*/,
+                          int /*height*/) {}
 
 protected:
     ~PresentObserver() = default;

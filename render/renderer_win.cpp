@@ -95,7 +95,7 @@ void Renderer::Present(HWND window, const RECT& rect, const std::vector<TextRun>
 
     if (presentObserver) {
         GdiFlush();
-        presentObserver->OnPixels(static_cast<const uint32_t*>(bits), width, height);
+        presentObserver->OnPixels(window, rect, static_cast<const uint32_t*>(bits), width, height);
     }
     POINT destination = {rect.left, rect.top};
     SIZE size = {width, height};

@@ -25,9 +25,11 @@ void Renderer::DrawScene(ID2D1RenderTarget* renderTarget, UINT32 width, UINT32 h
 
     IDWriteTextFormat* format = GetTextFormat(style.fontFamily, style.fontSize);
     if (!format) return;
-    if (FAILED(renderTarget->CreateSolidColorBrush(&style.textColor, nullptr, brush.ReleaseAndGetAddressOf())))
-        return;
-    for (const TextRun& run : runs)
-        renderTarget->DrawText(run.text.c_str(), static_cast<UINT32>(run.text.size()), format, &run.rect, brush.Get(),
+    const D2D1_COLOR_F textColor = {style.textColor.r, style.textColor.g, style.textColor.b, style.textColor.a};
+    if (FAILED(renderTarget->CreateSolidColorBrush(&textColor, nullptr, brush.ReleaseAndGetAddressOf()))) return;
+    for (const TextRun& run : runs) {
+        const D2D1_RECT_F box = {run.rect.left, run.rect.top, run.rect.right, run.rect.bottom};
+        renderTarget->DrawText(run.text.c_str(), static_cast<UINT32>(run.text.size()), format, &box, brush.Get(),
                                D2D1_DRAW_TEXT_OPTIONS_NONE, DWRITE_MEASURING_MODE_NATURAL);
+    }
 }

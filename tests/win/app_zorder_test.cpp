@@ -1,33 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/app.h"
 #include "support/process.h"
 
 namespace {
 
-// An App with its two windows but no reader, hooks or refresh timer, so the
-// WinEvent callbacks can be called directly (Wine delivers no reorder events).
+constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+
+// An App with its two windows but no reader, hooks or refresh timer, and one
+// shown overlay over a topmost stand-in for a taskbar, so the WinEvent
+// callbacks can be called directly (Wine delivers no reorder events) and the
+// z-order correction seen in the real window list.
 class AppZOrderTest : public testing::Test {
 protected:
     void SetUp() override {
         app.instance = GetModuleHandleW(nullptr);
         g_app = &app;
+        ASSERT_TRUE(app.RegisterClasses());
         ASSERT_TRUE(app.CreateWindows());
         topLevel = CreateWindowExW(0, L"STATIC", L"top", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         child = CreateWindowExW(0, L"STATIC", L"child", WS_CHILD, 0, 0, 5, 5, topLevel, nullptr, nullptr, nullptr);
+        taskbar = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"taskbar",
+                                  WS_POPUP, 0, 1000, 800, 40, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(taskbar, SW_SHOWNOACTIVATE);
+        app.overlays.push_back(std::make_unique<Overlay>(&app, taskbar));
+        overlay = app.overlays.back().get();
+        ASSERT_NE(overlay->hwnd, nullptr);
+        overlay->SetShown(true);
+        RaiseTaskbar();
     }
     void TearDown() override {
-        DestroyWindow(topLevel);
         app.TearDown();
-        UnregisterClassW(kMainWindowClass, app.instance);
+        DestroyWindow(taskbar);
+        DestroyWindow(topLevel);
         g_app = nullptr;
     }
 
-    // Pumps messages until the burst's ticks have run out (or the deadline).
+    void RaiseTaskbar() { SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, kZOrderOnly); }
+    bool OverlayAboveTaskbar() const {
+        for (HWND above = GetWindow(overlay->hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+            if (above == taskbar) return false;
+        return true;
+    }
     bool PumpUntilBurstEnds(DWORD timeoutMs) {
         return testsupport::PumpUntil([&] { return app.zorderTicksLeft <= 0; }, timeoutMs);
     }
-
     void Reorder(HWND window, LONG objectId = OBJID_WINDOW, LONG childId = CHILDID_SELF) {
         OnZOrderEvent(nullptr, EVENT_OBJECT_REORDER, window, objectId, childId, 0, 0);
     }
@@ -35,50 +54,96 @@ protected:
     App app;
     HWND topLevel = nullptr;
     HWND child = nullptr;
+    HWND taskbar = nullptr;
+    Overlay* overlay = nullptr;
 };
 
-TEST_F(AppZOrderTest, ReorderOfTopLevelWindowChecksAtOnceAndOnFourTicks) {
+TEST_F(AppZOrderTest, ReorderPutsTheOverlayBackAtOnceAndOnTheBurstTicks) {
+    ASSERT_FALSE(OverlayAboveTaskbar());
     Reorder(topLevel);
-    EXPECT_EQ(app.zorderChecks, 1u);
+    EXPECT_TRUE(OverlayAboveTaskbar());
     EXPECT_EQ(app.zorderTicksLeft, 4);
-    ASSERT_TRUE(PumpUntilBurstEnds(3000));
-    EXPECT_EQ(app.zorderChecks, 5u);
 
-    // The timer was killed with the last tick: no further checks arrive.
-    const uint32_t after = app.zorderChecks;
-    EXPECT_FALSE(testsupport::PumpUntil([&] { return app.zorderChecks != after; }, 200));
+    // The taskbar comes up again during the burst: a tick corrects it.
+    RaiseTaskbar();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return OverlayAboveTaskbar(); }, 2000));
+    EXPECT_GT(app.zorderTicksLeft, 0);
+    ASSERT_TRUE(PumpUntilBurstEnds(3000));
+
+    // The timer died with the last tick: nothing corrects any more.
+    RaiseTaskbar();
+    EXPECT_FALSE(testsupport::PumpUntil([&] { return OverlayAboveTaskbar(); }, 200));
 }
 
 TEST_F(AppZOrderTest, SecondEventDuringBurstRestartsIt) {
     Reorder(nullptr);
-    // Let one tick pass, then a second event: four ticks are counted from it.
     ASSERT_TRUE(testsupport::PumpUntil([&] { return app.zorderTicksLeft == 3; }, 2000));
     OnZOrderEvent(nullptr, EVENT_SYSTEM_CAPTURESTART, child, OBJID_CLIENT, 7, 0, 0);
     EXPECT_EQ(app.zorderTicksLeft, 4);
-    ASSERT_TRUE(PumpUntilBurstEnds(3000));
-    EXPECT_EQ(app.zorderChecks, 1u + 1u + 1u + 4u);
 }
 
-TEST_F(AppZOrderTest, FilteredEventsStartNothing) {
+TEST_F(AppZOrderTest, FilteredEventsHiddenOverlaysAndOpenMenusCorrectNothing) {
     Reorder(child);
     Reorder(topLevel, OBJID_WINDOW, 2);
     Reorder(topLevel, OBJID_TITLEBAR);
-    EXPECT_EQ(app.zorderChecks, 0u);
+    EXPECT_FALSE(OverlayAboveTaskbar());
     EXPECT_EQ(app.zorderTicksLeft, 0);
-}
 
-TEST_F(AppZOrderTest, NoChecksWhileRefreshingOrMenuIsOpen) {
     app.menuActive = true;
     Reorder(topLevel);
-    EXPECT_EQ(app.zorderChecks, 0u);
     ASSERT_TRUE(PumpUntilBurstEnds(3000));
-    EXPECT_EQ(app.zorderChecks, 0u);
+    EXPECT_FALSE(OverlayAboveTaskbar());
+
+    app.menuActive = false;
+    overlay->SetShown(false);
+    RaiseTaskbar();
+    Reorder(topLevel);
+    EXPECT_FALSE(OverlayAboveTaskbar());
 }
 
-TEST_F(AppZOrderTest, OtherTimerIdsGetDefaultHandling) {
-    EXPECT_EQ(App::WindowProc(app.messageWindow, WM_TIMER, 7, 0), 0);
-    EXPECT_EQ(app.zorderChecks, 0u);
-    EXPECT_FALSE(app.refreshing);
+TEST_F(AppZOrderTest, TwentyCorrectionsASecondThenATwoSecondPause) {
+    const ULONGLONG start = GetTickCount64();
+    int corrected = 0;
+    for (int i = 0; i < 25; ++i) {
+        RaiseTaskbar();
+        overlay->KeepAboveTaskbar();
+        if (OverlayAboveTaskbar()) ++corrected;
+    }
+    const ULONGLONG pauseStart = GetTickCount64();
+    if (pauseStart - start >= 1000) GTEST_SKIP() << "25 raises took a second; the window cannot be seen";
+    EXPECT_EQ(corrected, 20);
+    EXPECT_FALSE(OverlayAboveTaskbar());
+
+    // The next correction comes once the pause is over, not before.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            overlay->KeepAboveTaskbar();
+            return OverlayAboveTaskbar();
+        },
+        4000));
+    // GetTickCount64 moves in steps of about 16 ms.
+    EXPECT_GE(GetTickCount64() - pauseStart, 2000u - 32u);
+}
+
+TEST_F(AppZOrderTest, MainWindowDispatchesRefreshesByTimerIdAndNotice) {
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        bool refreshes;
+    };
+    const Case cases[] = {
+        {WM_TIMER, TIMER_REFRESH, true},
+        {WM_READER_NOTIFY, 0, true},
+        {WM_TIMER, 7, false},
+        {WM_TIMER, 0, false},
+    };
+    for (const Case& c : cases) {
+        app.lastThemePollTick = 0;
+        EXPECT_EQ(App::WindowProc(app.messageWindow, c.message, c.wParam, 0), 0);
+        // Every refresh reads the theme when a second has passed since the last read.
+        EXPECT_EQ(app.lastThemePollTick != 0, c.refreshes) << c.message << " " << c.wParam;
+        EXPECT_FALSE(app.refreshing);
+    }
 }
 
 }  // namespace

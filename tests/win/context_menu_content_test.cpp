@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,17 +20,17 @@ constexpr DWORD kWaitMs = 10000;
 
 // An App with its two windows (no reader, no hooks) in the test process: Wine
 // keeps a menu's items in the process that made it, so only here can the
-// menu be read through its handle.
+// menu be read through its handle. The menu is opened by a direct call.
 class ContextMenuContent : public testing::Test {
 protected:
     void SetUp() override {
         app.instance = GetModuleHandleW(nullptr);
         g_app = &app;
+        ASSERT_TRUE(app.RegisterClasses());
         ASSERT_TRUE(app.CreateWindows());
     }
     void TearDown() override {
         app.TearDown();
-        UnregisterClassW(kMainWindowClass, app.instance);
         g_app = nullptr;
         DeleteUserValue(kRunKey, kAutostartValue);
         DeleteUserValue(kSettingsKey, kLanguageValue);
@@ -106,52 +105,5 @@ INSTANTIATE_TEST_SUITE_P(
                     ContentCase{"russian_enabled", UiLanguageRussian, true, true},
                     ContentCase{"english_other_copy", UiLanguageEnglish, false, false}),
     [](const testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
-
-// What the program's refresh and z-order work had done, sampled by a timer of
-// the test's own, which the menu's modal loop dispatches like the program's.
-struct Sample {
-    uint32_t zorderChecks;
-    uint64_t themePollTick;
-    bool menuActive;
-};
-std::vector<Sample>* g_samples = nullptr;
-std::atomic<int> g_sampleCount{0};
-
-void CALLBACK TakeSample(HWND, UINT, UINT_PTR, DWORD) {
-    if (!g_samples || !g_app) return;
-    g_samples->push_back({g_app->zorderChecks, g_app->lastThemePollTick, g_app->menuActive});
-    ++g_sampleCount;
-}
-
-TEST_F(ContextMenuContent, NothingRefreshesOrMovesWhileTheMenuIsOpen) {
-    // As at start-up: one refresh and its timer; and a z-order burst that
-    // would go on for the whole test.
-    app.Refresh();
-    SetTimer(app.messageWindow, TIMER_REFRESH, REFRESH_PERIOD_MS, nullptr);
-    app.StartZOrderBurst();
-    app.zorderTicksLeft = 1000;
-    const uint32_t checksBefore = app.zorderChecks;
-    const uint64_t pollBefore = app.lastThemePollTick;
-
-    std::vector<Sample> samples;
-    g_samples = &samples;
-    g_sampleCount = 0;
-    const UINT_PTR sampler = SetTimer(nullptr, 0, 50, TakeSample);
-    // Longer than the theme poll interval (1 s) of a running refresh.
-    ShowMenu([&](HWND) { WaitUntil([&] { return g_sampleCount >= 30; }, kWaitMs); });
-    KillTimer(nullptr, sampler);
-    g_samples = nullptr;
-
-    ASSERT_GE(samples.size(), 30u) << "timers were not dispatched while the menu was open";
-    for (const Sample& sample : samples) {
-        ASSERT_TRUE(sample.menuActive);
-        ASSERT_EQ(sample.zorderChecks, checksBefore);
-        ASSERT_EQ(sample.themePollTick, pollBefore);
-    }
-    // Both go on once the menu has closed.
-    EXPECT_FALSE(app.menuActive);
-    EXPECT_TRUE(PumpUntil([&] { return app.zorderChecks > checksBefore && app.lastThemePollTick != pollBefore; },
-                          kWaitMs));
-}
 
 }  // namespace

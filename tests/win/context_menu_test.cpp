@@ -10,9 +10,11 @@
 #include "settings/autostart.h"
 #include "settings/message_table.h"
 #include "settings/ui_language_choice.h"
+#include "overlay/overlay.h"
 #include "support/fake_shell.h"
 #include "support/menus.h"
 #include "support/program_copy.h"
+#include "support/renderer_fixture.h"
 
 using namespace testsupport;
 
@@ -21,6 +23,7 @@ namespace {
 constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kCleanupMs = 60000;
 constexpr wchar_t kOtherRunValue[] = L"Other.Application";
+constexpr POINT kAwayFromMenu = {1500, 700};
 
 // Keys that pick an item of the menu as a user would. Items: start with
 // Windows, open folder, language (submenu: Russian, English), separator,
@@ -31,18 +34,28 @@ const std::initializer_list<WORD> kChooseEnglish = {VK_DOWN, VK_DOWN, VK_DOWN, V
 const std::initializer_list<WORD> kChooseUninstall = {VK_UP, VK_UP, VK_RETURN};
 const std::initializer_list<WORD> kChooseExit = {VK_UP, VK_RETURN};
 
-// The real program, copied into a folder of its own, with the foreground held
-// by a window of the test. The menu is opened by a context-menu request to the
-// program's hidden window, which stands in for the right click on an overlay.
+// The real program, copied into a folder of its own, on the test desktop with
+// a secondary taskbar, and the foreground held by a window of the test. The
+// menu is opened by a right click on the program's overlay.
 class ContextMenu : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(registration.ok());
         ASSERT_TRUE(copy.ok());
+        ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << testing::PrintToString(shell.LastError());
         ASSERT_TRUE(user.IsForeground());
         ASSERT_TRUE(copy.Start(program));
         popup = copy.WaitForPopupWindow(program, kWaitMs);
         ASSERT_NE(popup, nullptr);
+        WaitUntil(
+            [&] {
+                for (HWND window : FindTopLevelWindows(program.id(), kOverlayWindowClass))
+                    if (IsWindowVisible(window)) overlay = window;
+                return overlay != nullptr;
+            },
+            kWaitMs);
+        ASSERT_NE(overlay, nullptr) << "no overlay on the secondary taskbar";
+        ASSERT_TRUE(user.IsForeground());
     }
     void TearDown() override {
         for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey}) {
@@ -54,9 +67,16 @@ protected:
         RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
     }
 
-    void Choose(std::initializer_list<WORD> keys) {
-        PostMessageW(popup, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(popup), 0);
+    void OpenMenu() {
+        const RECT rect = WindowRect(overlay);
+        RightClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
         ASSERT_NE(WaitForMenuWindow(program.id(), kWaitMs), nullptr) << "the menu did not open";
+        // The menu opens under the cursor, which would select the item it
+        // lands on; away from the menu, the keys start from no selection.
+        MoveMouseTo(kAwayFromMenu);
+    }
+    void Choose(std::initializer_list<WORD> keys) {
+        OpenMenu();
         for (WORD key : keys) PressKey(key);
         ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs)) << "the menu stayed open";
     }
@@ -75,10 +95,38 @@ protected:
 
     fakeshell::DoubleRegistration registration;
     ProgramCopy copy{TempFolder() + L"\\kestrola-menu\\Program"};
+    fakeshell::FakeShell shell;
     ForegroundWindow user;
     ChildProcess program;
     HWND popup = nullptr;
+    HWND overlay = nullptr;
 };
+
+bool Above(HWND window, HWND other) {
+    for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+        if (above == other) return false;
+    return true;
+}
+
+TEST_F(ContextMenu, NothingMovesOrRedrawsWhileTheMenuIsOpen) {
+    const HWND taskbar = shell.Taskbar(L"secondary");
+    ASSERT_NE(taskbar, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Above(overlay, taskbar); }, kWaitMs));
+    const RECT before = WindowRect(overlay);
+
+    OpenMenu();
+    // The taskbar moves down and comes up above the overlay.
+    ASSERT_TRUE(shell.MoveTaskbar(L"secondary", {0, 200, 1920, 248}));
+    SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_FALSE(Above(overlay, taskbar));
+    // Many refresh periods and reader passes: the overlay neither follows nor
+    // comes back up.
+    EXPECT_FALSE(WaitUntil([&] { return !SameRect(WindowRect(overlay), before) || Above(overlay, taskbar); }, 1500));
+    EXPECT_TRUE(MenuWindowOpen(program.id()));
+
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(overlay).top >= 200 && Above(overlay, taskbar); }, kWaitMs));
+}
 
 TEST_F(ContextMenu, AutostartItemTogglesByWhatTheEntryHolds) {
     std::wstring upperCase = QuotedExe();
@@ -179,13 +227,11 @@ TEST_F(ContextMenu, UninstallAsksWithNoAsDefaultThenRemovesEverything) {
     const auto question = NextBox();
     ASSERT_TRUE(question.has_value());
     EXPECT_EQ(question->text, LookUpMessage(UninstallConfirm, UiLanguageEnglish));
-    const int activations = user.activations();
+    ASSERT_FALSE(user.IsForeground());
+    ForegroundWatch watch(user.get());
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
-    // The program hands the foreground back to the user's window. (Wine's X11
-    // driver then gives it to the desktop, as the box's X window had the input
-    // focus; the activation is what can be seen there.)
-    EXPECT_TRUE(PumpUntil([&] { return user.activations() > activations; }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return watch.seen(); }, kWaitMs)) << "the user's window did not get the foreground back";
     EXPECT_TRUE(program.Running());
     EXPECT_EQ(ReadUserString(kRunKey, kAutostartValue), std::optional<std::wstring>(QuotedExe()));
     EXPECT_TRUE(FileExists(report));

@@ -63,7 +63,7 @@ TEST_F(RendererTest, CentresEachRunAcrossItsBoxFromTheBoxTop) {
 
 TEST_F(RendererTest, DrawsTextInTheRequestedColour) {
     struct Case {
-        D2D1_COLOR_F color;
+        ColorF color;
         const char* what;
     };
     const Case cases[] = {

@@ -16,7 +16,7 @@ using namespace testsupport;
 
 namespace {
 constexpr DWORD kStartMs = 15000;
-constexpr DWORD kOverlayWaitMs = 5000;
+constexpr DWORD kOverlayWaitMs = 20000;
 constexpr DWORD kScreenshotWaitMs = 120000;
 
 bool FileExists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
@@ -52,10 +52,16 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "the program did not come up\n");
         return 1;
     }
-    // Overlays show once the reader has published a pass; the screenshot is
-    // taken either way, showing what there is.
-    const bool overlay = WaitUntil([&] { return AnyVisibleOverlay(program.id()); }, kOverlayWaitMs);
-    std::printf("program running, %s\n", overlay ? "overlay visible" : "no overlay visible");
+    // Overlays show once the reader has published a pass; the screenshot
+    // waits for one, and there is no demo without it.
+    if (!WaitUntil([&] { return AnyVisibleOverlay(program.id()); }, kOverlayWaitMs)) {
+        std::fprintf(stderr, "no overlay appeared on the secondary taskbar within %lu ms\n",
+                     static_cast<unsigned long>(kOverlayWaitMs));
+        PostMessageW(FindTopLevelWindows(program.id(), kMainWindowClass).front(), WM_REMOTE_QUIT, 0, 0);
+        program.WaitForExit(kStartMs);
+        return 1;
+    }
+    std::printf("program running, overlay visible\n");
     std::fflush(stdout);
 
     HANDLE ready = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

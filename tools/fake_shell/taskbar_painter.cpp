@@ -18,8 +18,8 @@ D2D1_COLOR_F FromColorRef(uint32_t color) {
 
 class Painter {
 public:
-    Painter(ID2D1RenderTarget* target, IDWriteFactory* dwrite, const Taskbar& taskbar)
-        : target_(target), dwrite_(dwrite), taskbar_(taskbar) {
+    Painter(ID2D1RenderTarget* target, IDWriteFactory* dwrite, const Taskbar& taskbar, float scale)
+        : target_(target), dwrite_(dwrite), taskbar_(taskbar), scale_(scale) {
         const uint32_t text = taskbar.light ? 0x000000 : 0xFFFFFF;
         const uint32_t outline = taskbar.light ? 0xC8C8C8 : 0x505050;
         target_->CreateSolidColorBrush(FromColorRef(text), &defaultText_);
@@ -52,10 +52,11 @@ private:
         ComPtr<IDWriteTextFormat> format;
         if (FAILED(dwrite_->CreateTextFormat(font, nullptr, static_cast<DWRITE_FONT_WEIGHT>(weight),
                                              DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-                                             sizePt * kPointsToDips, L"", &format)))
+                                             sizePt * kPointsToDips * scale_, L"", &format)))
             return;
         format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER);
-        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
+        // As the taskbar does: centred across the element, from its top, one line.
+        format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
         format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
         ComPtr<ID2D1SolidColorBrush> brush;
         if (s.colorKind == AttributeKind::Value) target_->CreateSolidColorBrush(FromColorRef(s.color), &brush);
@@ -68,6 +69,7 @@ private:
     ID2D1RenderTarget* target_;
     IDWriteFactory* dwrite_;
     const Taskbar& taskbar_;
+    float scale_;  // the window's DPI / 96: point sizes grow with it, as on the taskbar
     ComPtr<ID2D1SolidColorBrush> defaultText_;
     ComPtr<ID2D1SolidColorBrush> outline_;
 };
@@ -83,9 +85,11 @@ void PaintTaskbar(HDC dc, const Taskbar& taskbar, ID2D1Factory* d2d, IDWriteFact
     if (FAILED(d2d->CreateDCRenderTarget(&props, &target))) return;
     const RECT bounds{0, 0, taskbar.rect.right - taskbar.rect.left, taskbar.rect.bottom - taskbar.rect.top};
     if (FAILED(target->BindDC(dc, &bounds))) return;
+    target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     target->BeginDraw();
     target->Clear(FromColorRef(taskbar.light ? 0xF3F3F3 : 0x202020));
-    Painter painter(target.Get(), dwrite, taskbar);
+    const UINT dpi = GetDpiForWindow(WindowFromDC(dc));
+    Painter painter(target.Get(), dwrite, taskbar, dpi ? static_cast<float>(dpi) / 96.0f : 1.0f);
     painter.Children(taskbar.root);
     target->EndDraw();
 }

@@ -58,4 +58,31 @@ void PressKey(WORD virtualKey) {
     SendInput(2, inputs, sizeof(INPUT));
 }
 
+namespace {
+INPUT MouseMove(POINT point) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dx = static_cast<LONG>((point.x * 65536 + width - 1) / width);
+    input.mi.dy = static_cast<LONG>((point.y * 65536 + height - 1) / height);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+}  // namespace
+
+void MoveMouseTo(POINT point) {
+    INPUT input = MouseMove(point);
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+void RightClickAt(POINT point) {
+    INPUT inputs[3] = {MouseMove(point), {}, {}};
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    inputs[2] = inputs[1];
+    inputs[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(3, inputs, sizeof(INPUT));
+}
+
 }  // namespace testsupport

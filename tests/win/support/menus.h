@@ -28,5 +28,9 @@ HMENU MenuOfWindow(HWND menuWindow);
 
 // One key pressed and released through SendInput, as from the keyboard.
 void PressKey(WORD virtualKey);
+// The mouse moved to a screen point, through SendInput; and its right button
+// pressed and released there.
+void MoveMouseTo(POINT point);
+void RightClickAt(POINT point);
 
 }  // namespace testsupport

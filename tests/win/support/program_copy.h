@@ -1,7 +1,9 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "support/files.h"
 #include "support/process.h"
@@ -39,13 +41,28 @@ public:
     ForegroundWindow& operator=(const ForegroundWindow&) = delete;
     HWND get() const { return window_; }
     bool IsForeground() const { return GetForegroundWindow() == window_; }
-    // How often the window has been activated so far (its thread must pump).
-    int activations() const { return activations_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND window_ = nullptr;
-    int activations_ = 0;
+};
+
+// Watches on a thread of its own, for as long as it lives, whether a window
+// becomes the foreground window even for a moment: when a message box closes,
+// Wine's X11 driver may hand the foreground on to the desktop within
+// milliseconds of the program giving it back.
+class ForegroundWatch {
+public:
+    explicit ForegroundWatch(HWND window);
+    ~ForegroundWatch();
+    ForegroundWatch(const ForegroundWatch&) = delete;
+    ForegroundWatch& operator=(const ForegroundWatch&) = delete;
+    bool seen() const { return seen_; }
+
+private:
+    HWND window_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> seen_{false};
+    std::thread thread_;
 };
 
 }  // namespace testsupport

@@ -63,7 +63,7 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-PaintStyle TextStyle(float fontSize, D2D1_COLOR_F color) {
+PaintStyle TextStyle(float fontSize, ColorF color) {
     PaintStyle style;
     style.fontFamily = L"Segoe UI";
     style.fontSize = fontSize;
@@ -77,7 +77,7 @@ HRESULT CapturingObserver::OnEndDraw(HRESULT result) {
     return replacement_;
 }
 
-void CapturingObserver::OnPixels(const uint32_t* pixels, int width, int height) {
+void CapturingObserver::OnPixels(HWND, const RECT&, const uint32_t* pixels, int width, int height) {
     picture.width = width;
     picture.height = height;
     picture.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height);

@@ -59,14 +59,14 @@ RECT WindowRect(HWND window);
 bool SameRect(const RECT& a, const RECT& b);
 
 // "Segoe UI" at `fontSize` in `color`, no plates.
-PaintStyle TextStyle(float fontSize = 24.0f, D2D1_COLOR_F color = {1.0f, 0.0f, 0.0f, 1.0f});
+PaintStyle TextStyle(float fontSize = 24.0f, ColorF color = {1.0f, 0.0f, 0.0f, 1.0f});
 
 // Keeps the pixels of the last successful presentation and can replace the
 // result of the next EndDraw.
 class CapturingObserver : public PresentObserver {
 public:
     HRESULT OnEndDraw(HRESULT result) override;
-    void OnPixels(const uint32_t* pixels, int width, int height) override;
+    void OnPixels(HWND window, const RECT& rect, const uint32_t* pixels, int width, int height) override;
     void ReplaceNextEndDraw(HRESULT result) {
         replaceNext_ = true;
         replacement_ = result;

@@ -1,0 +1,93 @@
+#include "app/app.h"
+#include "layout/layout_choice.h"
+#include "layout/layout_label.h"
+#include "overlay/overlay.h"
+#include "overlay/overlay_rules.h"
+#include "overlay/overlay_update.h"
+
+namespace {
+ElementRect ToElementRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+RECT ToRect(const ElementRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+IndicatorView ViewOf(const PrimaryIndicator& indicator) {
+    IndicatorView view;
+    view.found = indicator.found;
+    view.fresh = indicator.fresh;
+    view.buttonRect = ToElementRect(indicator.buttonRect);
+    view.dpi = indicator.dpi;
+    for (const IndicatorLine& line : indicator.lines) view.lines.push_back({line.text, ToElementRect(line.rect)});
+    view.fontName = indicator.style.fontName;
+    view.fontSize = indicator.style.fontSize;
+    view.textColor = indicator.style.textColor;
+    view.hasTextColor = indicator.style.hasTextColor;
+    return view;
+}
+
+TaskbarView ViewOf(const SecondaryTaskbarInfo& entry) {
+    return {entry.vertical, entry.trayStart, entry.contentEnd, entry.hasContentEnd};
+}
+
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+}  // namespace
+
+void Overlay::Update(const TaskbarSnapshot& snapshot, const SecondaryTaskbarInfo* entry, HKL layout,
+                     bool darkTaskbar) {
+    if (!hwnd) return;
+    RECT tb = {};
+    HideFacts facts;
+    facts.hasValidEntry = entry && entry->valid;
+    facts.taskbarExists = facts.hasValidEntry && IsWindow(taskbar);
+    facts.rectRead = facts.taskbarExists && GetWindowRect(taskbar, &tb);
+    facts.onScreen = facts.rectRead && IsTaskbarOnScreen(tb);
+    facts.fullScreenApp = facts.onScreen && IsFullScreenAppActive();
+    if (FirstHideReason(facts) != HideReason::None) {
+        Hide();
+        return;
+    }
+
+    const float scale = ScaleForDpi(GetDpiForWindow(taskbar));
+    const IndicatorView indicator = ViewOf(snapshot.indicator);
+    std::wstring label;
+    if (UsesOwnLabel(indicator)) {
+        label = MakeLayoutLabel(LayoutLanguageId(reinterpret_cast<uintptr_t>(layout)));
+        if (!indicator.found && label != measuredLabel) {
+            measuredLabel = label;
+            measuredWidth = app->renderer.MeasureTextWidth(label, kDefaultFontFamily, kDefaultFontSize);
+        }
+    }
+    const TaskbarView taskbarView = ViewOf(*entry);
+    OverlayContent content = ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label,
+                                            measuredWidth, darkTaskbar);
+    const Placement placement =
+        PlaceOverlay(ToElementRect(tb), taskbarView, scale, content.widthDip, content.heightDip);
+    if (!placement.fits) {
+        Hide();
+        return;
+    }
+    content.style.backplate = NeedsBackplate(taskbarView, placement.rect, placement.gap);
+
+    bool changed = true;
+    POINT cursor = {};
+    const RECT newRect = ToRect(placement.rect);
+    if (hot && !pressed && GetCursorPos(&cursor) && !Contains(newRect, cursor)) {
+        // The overlay moved away from under a resting cursor, which sends no leave notice.
+        hot = false;
+    } else if (drawn) {
+        changed = !SamePresentation(placement.rect, content.runs, content.style, ToElementRect(rect), runs, style);
+    }
+    rect = newRect;
+    runs = std::move(content.runs);
+    style = content.style;
+    if (changed) Redraw();
+    if (!shown) SetShown(true);
+    KeepAboveTaskbar();
+}
+
+void Overlay::Redraw() {
+    if (!hwnd || rect.right <= rect.left) return;
+    PaintStyle live = style;
+    live.hot = hot;
+    live.pressed = pressed;
+    app->renderer.Present(hwnd, rect, runs, live);
+    drawn = true;
+}

@@ -1,0 +1,163 @@
+#include "overlay/overlay.h"
+
+#include "app/app.h"
+#include "overlay/overlay_rules.h"
+
+namespace {
+constexpr DWORD kOverlayExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE;
+constexpr UINT kZOrderOnlyFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+
+ElementRect ToElementRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool MonitorRectOf(HWND window, RECT& monitorRect) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return false;
+    monitorRect = info.rcMonitor;
+    return true;
+}
+}  // namespace
+
+bool RegisterOverlayClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &Overlay::StaticWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kOverlayWindowClass;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+Overlay::Overlay(App* owner, HWND taskbarWindow) : app(owner), taskbar(taskbarWindow) {
+    // The window procedure sets `hwnd` at WM_NCCREATE.
+    CreateWindowExW(kOverlayExStyle, kOverlayWindowClass, kAppTitle, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                    app->instance, this);
+}
+
+Overlay::~Overlay() {
+    if (hwnd) DestroyWindow(hwnd);
+}
+
+LRESULT CALLBACK Overlay::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* overlay = static_cast<Overlay*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(overlay));
+        overlay->hwnd = window;
+        return overlay->HandleMessage(message, wParam, lParam);
+    }
+    auto* overlay = reinterpret_cast<Overlay*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!overlay) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        overlay->hwnd = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return overlay->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT Overlay::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOUSEACTIVATE:
+        // A click must leave the user's window in the foreground: its layout
+        // is the one the click switches.
+        return MA_NOACTIVATE;
+    case WM_MOUSEMOVE:
+        if (!hot) {
+            hot = true;
+            TRACKMOUSEEVENT track = {};
+            track.cbSize = sizeof(track);
+            track.dwFlags = TME_LEAVE;
+            track.hwndTrack = hwnd;
+            TrackMouseEvent(&track);
+            Redraw();
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+        pressed = true;
+        SetCapture(hwnd);
+        Redraw();
+        return 0;
+    case WM_LBUTTONUP:
+        if (pressed) {
+            // Cleared before the release, so the capture change it causes is not a lost press.
+            pressed = false;
+            ReleaseCapture();
+            POINT cursor = {};
+            if (GetCursorPos(&cursor) && cursor.x >= rect.left && cursor.x < rect.right && cursor.y >= rect.top &&
+                cursor.y < rect.bottom)
+                app->OnOverlayLeftClick();
+            Redraw();
+        }
+        return 0;
+    case WM_RBUTTONDOWN:
+        return 0;
+    case WM_RBUTTONUP:
+        app->ShowContextMenu();
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (pressed) {
+            pressed = false;
+            Redraw();
+        }
+        return 0;
+    case WM_MOUSELEAVE:
+        hot = false;
+        Redraw();
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+void Overlay::SetShown(bool show) {
+    if (show == shown) return;
+    ShowWindow(hwnd, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    shown = show;
+}
+
+void Overlay::Hide() {
+    if (shown) SetShown(false);
+}
+
+bool Overlay::IsAboveTaskbar() const {
+    for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+        if (above == taskbar) return false;
+    return true;
+}
+
+void Overlay::KeepAboveTaskbar() {
+    if (!hwnd || !shown || IsAboveTaskbar()) return;
+    if (!AllowZOrderCorrection(GetTickCount64(), zorderWindowStart, zorderFixCount, zorderSuppressUntil)) return;
+    const HWND aboveTaskbar = GetWindow(taskbar, GW_HWNDPREV);
+    SetWindowPos(hwnd, aboveTaskbar ? aboveTaskbar : HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnlyFlags);
+}
+
+bool Overlay::IsTaskbarOnScreen(const RECT& taskbarRect) const {
+    if (!IsWindowVisible(taskbar)) return false;
+    RECT monitor;
+    if (!MonitorRectOf(taskbar, monitor)) return false;
+    return IsMostlyOnMonitor(ToElementRect(taskbarRect), ToElementRect(monitor));
+}
+
+bool Overlay::IsFullScreenAppActive() const {
+    ForegroundFacts facts;
+    const HWND foreground = GetForegroundWindow();
+    facts.exists = foreground != nullptr;
+    facts.isOverlay = foreground == hwnd;
+    facts.isDesktop = foreground == GetDesktopWindow();
+    if (!facts.exists || facts.isOverlay || facts.isDesktop) return false;
+    wchar_t className[64] = {};
+    GetClassNameW(foreground, className, 64);
+    facts.className = className;
+    facts.maximized = IsZoomed(foreground) != FALSE;
+    facts.style = static_cast<uint32_t>(GetWindowLongW(foreground, GWL_STYLE));
+    RECT monitor;
+    facts.sameMonitor = MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST) ==
+                            MonitorFromWindow(taskbar, MONITOR_DEFAULTTONEAREST) &&
+                        MonitorRectOf(taskbar, monitor);
+    if (facts.sameMonitor) facts.monitor = ToElementRect(monitor);
+    RECT foregroundRect;
+    facts.rectRead = GetWindowRect(foreground, &foregroundRect) != FALSE;
+    if (facts.rectRead) facts.rect = ToElementRect(foregroundRect);
+    return IsFullScreen(facts);
+}

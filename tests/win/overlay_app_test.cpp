@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "layout/layout_choice.h"
+#include "layout/layout_label.h"
+#include "support/fake_shell.h"
+#include "support/layout_target_process.h"
+#include "support/process.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 15000;
+constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
+
+// Every presentation that reached a window: which window, where.
+class PresentationLog : public PresentObserver {
+public:
+    void OnPixels(HWND window, const RECT& rect, const uint32_t*, int, int) override {
+        presented.push_back({window, rect});
+    }
+    size_t CountFor(HWND window) const {
+        size_t count = 0;
+        for (const auto& p : presented) count += p.window == window;
+        return count;
+    }
+    struct Presentation {
+        HWND window;
+        RECT rect;
+    };
+    std::vector<Presentation> presented;
+};
+
+std::wstring RectText(const RECT& r) {
+    return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
+           std::to_wstring(r.bottom);
+}
+
+// A secondary taskbar with one tray button starting at `trayStart` on its
+// long axis (x, or y when taller than wide), ref NAME-tray.
+std::wstring SecondaryTaskbar(const std::wstring& name, const RECT& rect, LONG trayStart) {
+    const bool vertical = rect.bottom - rect.top > rect.right - rect.left;
+    const RECT tray = vertical ? RECT{rect.left, trayStart, rect.right, trayStart + 48}
+                               : RECT{trayStart, rect.top, trayStart + 48, rect.bottom};
+    return L"taskbar " + name + L" secondary rect=" + RectText(rect) + L"\n" +
+           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=" + RectText(tray) +
+           L" ref=" + name + L"-tray\n";
+}
+
+// The standard desktop's primary taskbar without its layout indicator.
+std::wstring PrimaryWithoutIndicator() {
+    std::wstring scenario = fakeshell::StandardScenario();
+    scenario = scenario.substr(0, scenario.find(L"taskbar secondary"));
+    for (const wchar_t* ref : {L"ref=indicator-text\n", L"ref=indicator\n"}) {
+        const size_t end = scenario.find(ref) + wcslen(ref);
+        const size_t start = scenario.rfind(L'\n', scenario.find(ref)) + 1;
+        scenario.erase(start, end - start);
+    }
+    return scenario;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT WindowRectOf(HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+// The whole program in this process, against the fake shell: start-up up to
+// the message loop, the test pumping the loop, and the teardown.
+class OverlayAppTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registration.ok());
+        testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
+    }
+    void TearDown() override {
+        if (started) app.TearDown();
+        g_app = nullptr;
+        testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
+    }
+
+    void StartShell(const std::wstring& scenario = fakeshell::StandardScenario()) {
+        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
+    }
+    void StartApp() {
+        app.renderer.SetPresentObserver(&log);
+        ASSERT_EQ(app.Start(GetModuleHandleW(nullptr)), 0);
+        started = true;
+    }
+    Overlay* OverlayOf(HWND taskbar) {
+        for (const auto& overlay : app.overlays)
+            if (overlay->taskbar == taskbar) return overlay.get();
+        return nullptr;
+    }
+    bool Shown(HWND taskbar) {
+        Overlay* overlay = OverlayOf(taskbar);
+        return overlay && overlay->shown && IsWindowVisible(overlay->hwnd);
+    }
+    bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs) {
+        return testsupport::PumpUntil(condition, timeoutMs);
+    }
+    // Lets a reader pass and a few refreshes run.
+    void PumpAWhile(DWORD ms) { testsupport::PumpUntil([] { return false; }, ms); }
+    std::vector<HWND> OverlayWindows() {
+        return testsupport::FindTopLevelWindows(GetCurrentProcessId(), kOverlayWindowClass);
+    }
+    std::wstring OwnLabel() const {
+        return MakeLayoutLabel(LayoutLanguageId(reinterpret_cast<uintptr_t>(app.currentLayout)));
+    }
+
+    fakeshell::DoubleRegistration registration;
+    fakeshell::FakeShell shell;
+    PresentationLog log;
+    App app;
+    bool started = false;
+};
+
+TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
+    StartShell();
+    StartApp();
+    ASSERT_TRUE(shell.AddTaskbar(SecondaryTaskbar(L"second", {0, 100, 1920, 148}, 900)));
+    ASSERT_TRUE(shell.AddTaskbar(SecondaryTaskbar(L"third", {0, 200, 1920, 248}, 900)));
+    const HWND first = shell.Taskbar(L"secondary");
+    const HWND second = shell.Taskbar(L"second");
+    const HWND third = shell.Taskbar(L"third");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(first) && Shown(second) && Shown(third); }));
+    ASSERT_EQ(app.overlays.size(), 3u);
+    EXPECT_EQ(OverlayWindows().size(), 3u);
+
+    // The middle one goes: its overlay window with it; the others keep their
+    // order and are not presented again.
+    const HWND middleOverlay = OverlayOf(second)->hwnd;
+    const HWND firstOverlay = OverlayOf(first)->hwnd;
+    const HWND thirdOverlay = OverlayOf(third)->hwnd;
+    PumpAWhile(700);
+    const size_t firstCount = log.CountFor(firstOverlay);
+    const size_t thirdCount = log.CountFor(thirdOverlay);
+    ASSERT_TRUE(shell.RemoveTaskbar(L"second"));
+    ASSERT_TRUE(PumpUntil([&] { return app.overlays.size() == 2; }));
+    EXPECT_FALSE(IsWindow(middleOverlay));
+    EXPECT_EQ(app.overlays[0]->taskbar, first);
+    EXPECT_EQ(app.overlays[1]->taskbar, third);
+    PumpAWhile(700);
+    EXPECT_EQ(log.CountFor(firstOverlay), firstCount);
+    EXPECT_EQ(log.CountFor(thirdOverlay), thirdCount);
+    EXPECT_EQ(OverlayWindows().size(), 2u);
+
+    // A shell restart: new taskbar windows, new overlays, none of the old ones.
+    ASSERT_TRUE(shell.Restart());
+    const HWND newFirst = shell.Taskbar(L"secondary");
+    const HWND newThird = shell.Taskbar(L"third");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(newFirst) && Shown(newThird); }));
+    EXPECT_EQ(app.overlays.size(), 2u);
+    EXPECT_FALSE(IsWindow(firstOverlay));
+    EXPECT_FALSE(IsWindow(thirdOverlay));
+    EXPECT_EQ(OverlayWindows().size(), 2u);
+
+    // The shell down: no overlay at all; up again: one per taskbar.
+    ASSERT_TRUE(shell.TaskbarsDown());
+    ASSERT_TRUE(PumpUntil([&] { return app.overlays.empty(); }));
+    EXPECT_TRUE(OverlayWindows().empty());
+    ASSERT_TRUE(shell.TaskbarsUp());
+    ASSERT_TRUE(PumpUntil([&] { return Shown(shell.Taskbar(L"secondary")) && Shown(shell.Taskbar(L"third")); }));
+    EXPECT_EQ(app.overlays.size(), 2u);
+    EXPECT_EQ(OverlayWindows().size(), 2u);
+}
+
+TEST_F(OverlayAppTest, IdleDesktopCausesNoPresentationAndNoMove) {
+    StartShell();
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    // The reader's first passes come quickly after start-up; let them pass.
+    PumpAWhile(1000);
+    const size_t count = log.presented.size();
+    const HWND overlay = OverlayOf(secondary)->hwnd;
+    const RECT before = WindowRectOf(overlay);
+    PumpAWhile(10000);
+    EXPECT_EQ(log.presented.size(), count);
+    EXPECT_TRUE(SameRect(WindowRectOf(overlay), before));
+    EXPECT_TRUE(IsWindowVisible(overlay));
+}
+
+TEST_F(OverlayAppTest, IndicatorTextIsFollowedAndReplacedByTheOwnLabelWhenItGoes) {
+    StartShell();
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    Overlay& overlay = *OverlayOf(secondary);
+    ASSERT_EQ(overlay.runs.size(), 1u);
+    EXPECT_EQ(overlay.runs[0].text, L"ENG");
+
+    const size_t before = log.CountFor(overlay.hwnd);
+    ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
+    // One reader period (500 ms) and one refresh (100 ms), with room for a slow machine.
+    ASSERT_TRUE(PumpUntil([&] { return overlay.runs.size() == 1 && overlay.runs[0].text == L"DEU"; }, 3000));
+    EXPECT_GT(log.CountFor(overlay.hwnd), before);
+
+    // The indicator goes: the program's own label where the text was.
+    const RECT rect = overlay.rect;
+    const RectF line = overlay.runs[0].rect;
+    ASSERT_TRUE(shell.RemoveElement(L"indicator"));
+    ASSERT_TRUE(PumpUntil([&] { return overlay.runs.size() == 1 && overlay.runs[0].text == OwnLabel(); }));
+    EXPECT_TRUE(SameRect(overlay.rect, rect));
+    EXPECT_EQ(overlay.runs[0].rect.left, line.left);
+    EXPECT_EQ(overlay.runs[0].rect.top, line.top);
+    EXPECT_EQ(overlay.runs[0].rect.right, line.right);
+    EXPECT_EQ(overlay.runs[0].rect.bottom, line.bottom);
+    EXPECT_TRUE(IsWindowVisible(overlay.hwnd));
+}
+
+TEST_F(OverlayAppTest, NeverFoundIndicatorGivesTheMeasuredLabelOnBothOrientations) {
+    // A horizontal taskbar 40 high with the tray at 700, and a vertical one 75
+    // wide with the tray at y 900. At DPI 96: gap 4.
+    StartShell(PrimaryWithoutIndicator() + SecondaryTaskbar(L"wide", {0, 560, 900, 600}, 700) +
+               SecondaryTaskbar(L"side", {1845, 0, 1920, 1032}, 900));
+    StartApp();
+    const HWND wide = shell.Taskbar(L"wide");
+    const HWND side = shell.Taskbar(L"side");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(wide) && Shown(side); }));
+    const std::wstring label = OwnLabel();
+    const float measured = app.renderer.MeasureTextWidth(label, L"Segoe UI", 12.0f);
+    ASSERT_GT(measured, 0.0f);
+    const LONG width = static_cast<LONG>(std::ceil(measured)) + 16;
+
+    const Overlay& horizontal = *OverlayOf(wide);
+    EXPECT_TRUE(SameRect(WindowRectOf(horizontal.hwnd), {700 - 4 - width, 560, 700 - 4, 600}));
+    ASSERT_EQ(horizontal.runs.size(), 1u);
+    EXPECT_EQ(horizontal.runs[0].text, label);
+    // Line top (40 − 16) / 2 = 12; the right edge uses the unrounded width.
+    EXPECT_FLOAT_EQ(horizontal.runs[0].rect.left, 8.0f);
+    EXPECT_FLOAT_EQ(horizontal.runs[0].rect.top, 12.0f);
+    EXPECT_FLOAT_EQ(horizontal.runs[0].rect.right, measured + 8.0f);
+    EXPECT_FLOAT_EQ(horizontal.runs[0].rect.bottom, 28.0f);
+    EXPECT_EQ(horizontal.style.fontFamily, L"Segoe UI");
+    EXPECT_FLOAT_EQ(horizontal.style.fontSize, 12.0f);
+    // Dark theme (set up): white text.
+    EXPECT_TRUE(horizontal.style.dark);
+    EXPECT_FLOAT_EQ(horizontal.style.textColor.r, 1.0f);
+
+    // Vertical: centred across (truncating), 32 high, ending the gap above the tray.
+    const Overlay& vertical = *OverlayOf(side);
+    const LONG x = 1845 + (75 - width) / 2;
+    EXPECT_TRUE(SameRect(WindowRectOf(vertical.hwnd), {x, 900 - 4 - 32, x + width, 900 - 4}));
+}
+
+TEST_F(OverlayAppTest, VerticalTaskbarTakesTheIndicatorButtonsSize) {
+    // The indicator button is 48 × 48 at DPI 96.
+    StartShell(fakeshell::StandardScenario() + SecondaryTaskbar(L"side", {1845, 0, 1920, 1032}, 900));
+    StartApp();
+    const HWND side = shell.Taskbar(L"side");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(side); }));
+    const LONG x = 1845 + (75 - 48) / 2;
+    EXPECT_TRUE(SameRect(WindowRectOf(OverlayOf(side)->hwnd), {x, 900 - 4 - 48, x + 48, 900 - 4}));
+}
+
+TEST_F(OverlayAppTest, HiddenWhileTheTaskbarCannotCarryItAndBackWithoutANewPresentation) {
+    StartShell();
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    Overlay& overlay = *OverlayOf(secondary);
+    PumpAWhile(1000);
+    const size_t count = log.CountFor(overlay.hwnd);
+
+    struct Case {
+        const wchar_t* what;
+        const wchar_t* hide;
+        const wchar_t* restore;
+    };
+    const Case cases[] = {
+        {L"taskbar hidden", L"hide secondary", L"show secondary"},
+        // Auto-hidden: a 4 px strip left on the monitor.
+        {L"taskbar slid off its monitor", L"move secondary 0,-44,1920,4", L"move secondary 0,0,1920,48"},
+        {L"42 of 48 rows on", L"move secondary 0,-6,1920,42", L"move secondary 0,0,1920,48"},
+        // The tray starts at 40: the overlay would begin left of the taskbar.
+        {L"no room before the tray", L"set secondary-tray rect=40,0,88,48", L"set secondary-tray rect=900,0,948,48"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.what)));
+        ASSERT_TRUE(shell.Send(c.hide)) << testing::PrintToString(shell.LastError());
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(overlay.hwnd) && !overlay.shown; }));
+        ASSERT_TRUE(shell.Send(c.restore));
+        EXPECT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+        PumpAWhile(700);
+        EXPECT_EQ(log.CountFor(overlay.hwnd), count);
+    }
+
+    // 44 of 48 rows (over 90 %) on its monitor still carry the overlay.
+    ASSERT_TRUE(shell.Send(L"move secondary 0,-4,1920,44"));
+    PumpAWhile(800);
+    EXPECT_TRUE(Shown(secondary));
+}
+
+TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {
+    StartShell();
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    Overlay& overlay = *OverlayOf(secondary);
+    // The cursor rests on the overlay, which is lit (as after a mouse move).
+    SetCursorPos((overlay.rect.left + overlay.rect.right) / 2, (overlay.rect.top + overlay.rect.bottom) / 2);
+    overlay.hot = true;
+    const size_t before = log.CountFor(overlay.hwnd);
+    // The tray moves 200 px on: the overlay leaves the cursor behind, which
+    // sends no leave notice.
+    ASSERT_TRUE(shell.Send(L"set secondary-tray rect=1100,0,1148,48"));
+    ASSERT_TRUE(PumpUntil([&] { return overlay.rect.left >= 1000; }));
+    EXPECT_FALSE(overlay.hot);
+    EXPECT_GT(log.CountFor(overlay.hwnd), before);
+    SetCursorPos(1200, 600);
+}
+
+TEST_F(OverlayAppTest, CaptionlessWindowCoveringTheMonitorHidesTheOverlay) {
+    StartShell();
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    const HWND overlay = OverlayOf(secondary)->hwnd;
+
+    LayoutTargetProcess player;
+    ASSERT_TRUE(player.Start());
+    const HWND window = player.top();
+    SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE));
+    SetWindowPos(window, nullptr, 0, 0, 1920, 1080, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ASSERT_EQ(GetForegroundWindow(), window);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(overlay); }));
+
+    // A maximized window with its caption is an ordinary window.
+    SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ShowWindow(window, SW_MAXIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return IsZoomed(window) != FALSE; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(overlay) != FALSE; }));
+}
+
+TEST_F(OverlayAppTest, ThemeSwitchRecoloursAnIndicatorWithoutItsOwnColour) {
+    testsupport::SetUserDword(kThemeKey, kLightThemeValue, 1);
+    StartShell();
+    ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"color=unsupported"));
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    Overlay& overlay = *OverlayOf(secondary);
+    EXPECT_FALSE(overlay.style.dark);
+    EXPECT_FLOAT_EQ(overlay.style.textColor.r, 0.0f);
+    EXPECT_FLOAT_EQ(overlay.style.textColor.a, 0.894f);
+
+    const size_t before = log.CountFor(overlay.hwnd);
+    testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
+    // The theme is read at most once a second.
+    ASSERT_TRUE(PumpUntil([&] { return overlay.style.dark; }, 2500));
+    EXPECT_FLOAT_EQ(overlay.style.textColor.r, 1.0f);
+    EXPECT_FLOAT_EQ(overlay.style.textColor.a, 1.0f);
+    EXPECT_GT(log.CountFor(overlay.hwnd), before);
+
+    // A value of another type is unreadable, and unreadable is light, even
+    // when its bytes are a zero.
+    const BYTE zeros[4] = {};
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, REG_BINARY, zeros, sizeof(zeros)),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(PumpUntil([&] { return !overlay.style.dark; }, 2500));
+    EXPECT_FALSE(app.darkTaskbar);
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "support/fake_shell.h"
+#include "support/installed_layout_key.h"
+#include "support/layout_target_process.h"
+#include "support/process.h"
+#include "support/renderer_fixture.h"
+
+using testsupport::ChildProcess;
+
+namespace {
+
+constexpr DWORD kWaitMs = 15000;
+constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
+
+// The worked example on the test desktop at DPI 96: a 40 × 40 indicator
+// button holding one line 8 px in from each side, 9 pt white text; a
+// secondary taskbar (0, 540, 900, 600) with its tray at x = 800.
+std::wstring WorkedCaseScenario() {
+    return LR"(taskbar primary primary rect=0,1032,1920,1080
+  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1400,1032,1920,1080
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator" rect=1500,1036,1540,1076 ref=indicator
+      element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=1508,1044,1532,1068 font="Segoe UI" size=9 weight=400 color=0xFFFFFF ref=indicator-text
+taskbar worked secondary rect=0,540,900,600
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=800,540,848,600
+)";
+}
+
+// Two lines in the indicator, as Windows shows the layout with its language.
+std::wstring TwoLineScenario() {
+    return LR"(taskbar primary primary rect=0,1032,1920,1080
+  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1400,1032,1920,1080
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator" rect=1500,1032,1548,1080 ref=indicator
+      element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=1507,1036,1541,1054 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
+      element class=TextBlock id=InnerTextBlock type=text name="US" rect=1507,1056,1541,1074 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
+taskbar secondary secondary rect=0,0,1920,48
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=900,0,948,48 ref=secondary-tray
+)";
+}
+
+bool Bright(const Pixel& p) { return p.r + p.g + p.b > 3 * 110; }
+
+// The real program against the fake shell.
+class OverlayProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registration.ok());
+        // The fake taskbars are dark; so is the theme the program reads.
+        testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
+    }
+    void TearDown() override {
+        testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
+        if (program.Running()) {
+            for (HWND popup : testsupport::FindTopLevelWindows(program.id(), kMainWindowClass))
+                PostMessageW(popup, WM_REMOTE_QUIT, 0, 0);
+            program.WaitForExit(kWaitMs);
+        }
+    }
+
+    void Start(const std::wstring& scenario) {
+        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
+        ASSERT_TRUE(program.Start(testsupport::ProgramPath(), L""));
+    }
+    // The program's one visible overlay window, once it is there.
+    HWND WaitForOverlay() {
+        HWND found = nullptr;
+        testsupport::WaitUntil(
+            [&] {
+                for (HWND window : testsupport::FindTopLevelWindows(program.id(), kOverlayWindowClass))
+                    if (IsWindowVisible(window)) found = window;
+                return found != nullptr;
+            },
+            kWaitMs);
+        return found;
+    }
+    // Waits until the window stands at `rect` and the screen there has settled.
+    void ExpectPlacedAt(HWND overlay, const RECT& rect) {
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(WindowRect(overlay), rect); }, 3000));
+        const RECT actual = WindowRect(overlay);
+        EXPECT_TRUE(SameRect(actual, rect)) << actual.left << "," << actual.top << "," << actual.right << ","
+                                            << actual.bottom;
+        // The compositor shows a layered window's content a frame later.
+        testsupport::WaitUntil([] { return false; }, 300);
+    }
+
+    fakeshell::DoubleRegistration registration;
+    fakeshell::FakeShell shell;
+    ChildProcess program;
+};
+
+// Pixels that are text in either picture: far from that picture's own
+// background (its top-left pixel).
+struct Fidelity {
+    int text = 0;
+    int matching = 0;
+    double share() const { return text ? static_cast<double>(matching) / text : 0.0; }
+};
+Fidelity CompareText(const Picture& a, const Picture& b) {
+    Fidelity result;
+    const Pixel backA = a.at(0, 0);
+    const Pixel backB = b.at(0, 0);
+    const auto distinct = [](const Pixel& p, const Pixel& q) {
+        return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48;
+    };
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Pixel p = a.at(x, y);
+            const Pixel q = b.at(x, y);
+            if (!distinct(p, backA) && !distinct(q, backB)) continue;
+            ++result.text;
+            if (std::abs(p.r - q.r) <= 8 && std::abs(p.g - q.g) <= 8 && std::abs(p.b - q.b) <= 8) ++result.matching;
+        }
+    return result;
+}
+
+}  // namespace
+
+TEST_F(OverlayProgramTest, WorkedCaseAStandsBeforeTheTrayWithItsTextInTheRunRectangle) {
+    Start(WorkedCaseScenario());
+    const HWND overlay = WaitForOverlay();
+    ASSERT_NE(overlay, nullptr);
+    // scale 1, widthDip = 40 / 1 = 40, width 40, gap 4: (800 − 4 − 40, 540, 800 − 4, 600).
+    const RECT expected = {800 - 4 - 40, 540, 800 - 4, 600};
+    ExpectPlacedAt(overlay, expected);
+
+    // The text lies in the run rectangle (8, 8, 32, 32): from its top,
+    // centred across it, where "ENG" at 12 px may reach a pixel past its sides.
+    const Picture picture = CaptureScreen(expected);
+    const Ink ink = FindInk(picture, Bright);
+    ASSERT_TRUE(ink.any());
+    EXPECT_GE(ink.left, 8 - 2);
+    EXPECT_LE(ink.right, 31 + 2);
+    EXPECT_GE(ink.top, 8);
+    EXPECT_LE(ink.bottom, 31);
+    EXPECT_NEAR(ink.centreX(), 20.0, 1.5);
+}
+
+TEST_F(OverlayProgramTest, WorkedCaseCShowsTheMeasuredLabelWithoutAnIndicator) {
+    std::wstring scenario = WorkedCaseScenario();
+    const size_t indicator = scenario.find(L"    element class=SystemTray.NormalButton");
+    scenario.erase(indicator, scenario.find(L"taskbar worked") - indicator);
+    Start(scenario);
+    const HWND overlay = WaitForOverlay();
+    ASSERT_NE(overlay, nullptr);
+
+    // The label of the program's English layout, measured in Segoe UI at 12 px.
+    Renderer measuring;
+    ASSERT_TRUE(measuring.CreateFactories());
+    const float measured = measuring.MeasureTextWidth(L"ENG", L"Segoe UI", 12.0f);
+    ASSERT_GT(measured, 0.0f);
+    const LONG width = static_cast<LONG>(std::ceil(measured)) + 16;
+    const RECT expected = {800 - 4 - width, 540, 800 - 4, 600};
+    ExpectPlacedAt(overlay, expected);
+
+    // Run (8, 22, measured + 8, 38): line top (60 − 16) / 2 = 22. The fake
+    // taskbar is dark (its default), so the text is white.
+    const Picture picture = CaptureScreen(expected);
+    const Ink ink = FindInk(picture, Bright);
+    ASSERT_TRUE(ink.any());
+    EXPECT_GE(ink.left, 8);
+    EXPECT_LE(ink.right, static_cast<int>(measured + 8.0f));
+    EXPECT_GE(ink.top, 22);
+    EXPECT_LE(ink.bottom, 37);
+}
+
+TEST_F(OverlayProgramTest, TextPixelsMatchThePrimaryIndicatorsOnBothLines) {
+    Start(TwoLineScenario());
+    const HWND overlay = WaitForOverlay();
+    ASSERT_NE(overlay, nullptr);
+    // Button 48 wide at DPI 96: (900 − 4 − 48, 0, 896, 48).
+    const RECT rect = {848, 0, 896, 48};
+    ExpectPlacedAt(overlay, rect);
+
+    // The same button-relative box on both screens, inside the outline the
+    // fake shell draws around the button: the primary button at (1500, 1032),
+    // the overlay at (848, 0).
+    const Picture primary = CaptureScreen({1502, 1034, 1546, 1078});
+    const Picture copy = CaptureScreen({850, 2, 894, 46});
+    const Fidelity fidelity = CompareText(primary, copy);
+    std::printf("text pixels %d, matching within 8 levels: %.1f %%\n", fidelity.text, 100.0 * fidelity.share());
+    EXPECT_GT(fidelity.text, 40);
+    EXPECT_GE(fidelity.share(), 0.95);
+    // Two lines: text both above and below the middle.
+    const Ink upper = FindInk(copy, Bright);
+    EXPECT_LT(upper.top, 20);
+    EXPECT_GT(upper.bottom, 24);
+}
+
+TEST_F(OverlayProgramTest, TaskbarRaisedByAnotherProcessIsPutBackBelowTheOverlay) {
+    Start(fakeshell::StandardScenario());
+    const HWND overlay = WaitForOverlay();
+    ASSERT_NE(overlay, nullptr);
+    const HWND taskbar = shell.Taskbar(L"secondary");
+    const auto overlayAbove = [&] {
+        for (HWND above = GetWindow(overlay, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+            if (above == taskbar) return false;
+        return true;
+    };
+    ASSERT_TRUE(testsupport::WaitUntil(overlayAbove, 3000));
+    // The raise is applied by the shell's thread; the program may correct it
+    // at any moment afterwards, so it is seen below only most of the time.
+    int seenBelow = 0;
+    for (int i = 0; i < 5; ++i) {
+        SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(taskbar, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &ignored);
+        seenBelow += !overlayAbove();
+        EXPECT_TRUE(testsupport::WaitUntil(overlayAbove, 1000)) << i;
+    }
+    EXPECT_GT(seenBelow, 0);
+}
+
+namespace {
+void MoveCursor(POINT p) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((p.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = static_cast<LONG>((p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof(input));
+}
+void Button(DWORD flags) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(input));
+}
+bool SamePicture(const Picture& a, const Picture& b) { return a.pixels == b.pixels; }
+}  // namespace
+
+TEST_F(OverlayProgramTest, ClickSwitchesTheForegroundWindowOfAnotherProcessWithoutTakingTheFocus) {
+    InstalledLayoutKey russian(L"04190419", L"KBDRU.DLL");
+    ASSERT_TRUE(russian.ok());
+    const POINT away = {1200, 600};
+    MoveCursor(away);
+    Start(fakeshell::StandardScenario());
+    const HWND overlay = WaitForOverlay();
+    ASSERT_NE(overlay, nullptr);
+    LayoutTargetProcess target;
+    ASSERT_TRUE(target.Start());
+    const RECT rect = WindowRect(overlay);
+    const POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    testsupport::WaitUntil([] { return false; }, 300);
+    const Picture idle = CaptureScreen(rect);
+
+    // Hover lights the overlay up, a press changes it again.
+    MoveCursor(centre);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !SamePicture(CaptureScreen(rect), idle); }, 3000));
+    const Picture hover = CaptureScreen(rect);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !SamePicture(CaptureScreen(rect), hover); }, 3000));
+    Button(MOUSEEVENTF_LEFTUP);
+
+    const auto requests = target.WaitForRequests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].window, target.top());
+    // English is the first layout; the next one is Russian.
+    EXPECT_EQ(requests[0].lParam, static_cast<LPARAM>(0x04190419));
+    EXPECT_EQ(GetForegroundWindow(), target.top());
+
+    // Leaving restores the look.
+    MoveCursor(away);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return SamePicture(CaptureScreen(rect), idle); }, 3000));
+
+    // Press, drag outside, release: no request.
+    MoveCursor(centre);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    testsupport::WaitUntil([] { return false; }, 200);
+    MoveCursor(away);
+    Button(MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(target.WaitForRequests(2, 1500).size(), 1u);
+    EXPECT_EQ(GetForegroundWindow(), target.top());
+}
