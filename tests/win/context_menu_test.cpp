@@ -25,14 +25,16 @@ constexpr DWORD kCleanupMs = 60000;
 constexpr wchar_t kOtherRunValue[] = L"Other.Application";
 constexpr POINT kAwayFromMenu = {1500, 700};
 
-// Keys that pick an item of the menu as a user would. Items: start with
+// Keys that pick an item of the menu as a user would, from the first or the
+// last item whatever is selected when the menu opens. Items: start with
 // Windows, open folder, language (submenu: Russian, English), separator,
-// uninstall, exit; the menu opens with nothing selected.
-const std::initializer_list<WORD> kChooseAutostart = {VK_DOWN, VK_RETURN};
-const std::initializer_list<WORD> kChooseRussian = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN};
-const std::initializer_list<WORD> kChooseEnglish = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN};
-const std::initializer_list<WORD> kChooseUninstall = {VK_UP, VK_UP, VK_RETURN};
-const std::initializer_list<WORD> kChooseExit = {VK_UP, VK_RETURN};
+// uninstall, exit.
+const std::initializer_list<WORD> kChooseAutostart = {VK_HOME, VK_RETURN};
+const std::initializer_list<WORD> kChooseOpenFolder = {VK_HOME, VK_DOWN, VK_RETURN};
+const std::initializer_list<WORD> kChooseRussian = {VK_HOME, VK_DOWN, VK_DOWN, VK_RIGHT, VK_HOME, VK_RETURN};
+const std::initializer_list<WORD> kChooseEnglish = {VK_HOME, VK_DOWN, VK_DOWN, VK_RIGHT, VK_END, VK_RETURN};
+const std::initializer_list<WORD> kChooseUninstall = {VK_END, VK_UP, VK_RETURN};
+const std::initializer_list<WORD> kChooseExit = {VK_END, VK_RETURN};
 
 // The real program, copied into a folder of its own, on the test desktop with
 // a secondary taskbar, and the foreground held by a window of the test. The
@@ -67,7 +69,9 @@ protected:
         RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
     }
 
+    // The user, working in their window, right-clicks the overlay.
     void OpenMenu() {
+        ASSERT_TRUE(user.TakeForeground());
         const RECT rect = WindowRect(overlay);
         RightClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
         ASSERT_NE(WaitForMenuWindow(program.id(), kWaitMs), nullptr) << "the menu did not open";
@@ -259,27 +263,32 @@ TEST_F(ContextMenu, UninstallAsksWithNoAsDefaultThenRemovesEverything) {
     EXPECT_TRUE(WaitUntil([&] { return !FileExists(copy.exe()) && !FolderExists(copy.folder()); }, kCleanupMs));
 }
 
+// Explorer windows titled with the folder name (Wine's explorer titles its
+// window with the folder it shows), of any process.
+std::vector<HWND> FolderWindows(const wchar_t* folderName) {
+    std::vector<HWND> found;
+    for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, folderName); window;
+         window = FindWindowExW(nullptr, window, nullptr, folderName))
+        if (IsWindowVisible(window)) found.push_back(window);
+    return found;
+}
+
 TEST_F(ContextMenu, OpenFolderShowsTheProgramFolderInExplorer) {
-    Choose({VK_DOWN, VK_DOWN, VK_RETURN});
-    std::vector<DWORD> explorers;
-    ASSERT_TRUE(WaitUntil([&] { return !(explorers = ChildProcessIds(program.id(), L"explorer.exe")).empty(); },
-                          kWaitMs));
-    // Wine's explorer titles its window with the folder it shows.
-    const bool shown = WaitUntil(
-        [&] {
-            for (HWND window : FindTopLevelWindows(explorers.front(), nullptr, L"Program"))
-                if (IsWindowVisible(window)) return true;
-            return false;
-        },
-        kWaitMs);
-    for (DWORD id : explorers) {
+    ASSERT_TRUE(FolderWindows(L"Program").empty());
+    Choose(kChooseOpenFolder);
+    std::vector<HWND> shown;
+    EXPECT_TRUE(WaitUntil([&] { return !(shown = FolderWindows(L"Program")).empty(); }, kWaitMs));
+    // Closed as the user would: an explorer ended by force leaves Wine's
+    // next explorer unable to show anything.
+    for (HWND window : shown) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
         HANDLE explorer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        PostMessageW(window, WM_CLOSE, 0, 0);
         if (!explorer) continue;
-        TerminateProcess(explorer, 0);
-        WaitForSingleObject(explorer, kWaitMs);
+        if (WaitForSingleObject(explorer, kWaitMs) != WAIT_OBJECT_0) TerminateProcess(explorer, 0);
         CloseHandle(explorer);
     }
-    EXPECT_TRUE(shown);
     EXPECT_TRUE(program.Running());
 }
 

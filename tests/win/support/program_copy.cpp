@@ -27,8 +27,12 @@ HWND ProgramCopy::WaitForPopupWindow(const ChildProcess& process, DWORD timeoutM
 ForegroundWindow::ForegroundWindow() {
     window_ = CreateWindowExW(0, L"STATIC", L"user's application", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr,
                               nullptr, nullptr, nullptr);
+    TakeForeground();
+}
+
+bool ForegroundWindow::TakeForeground() {
     SetForegroundWindow(window_);
-    PumpUntil([&] { return IsForeground(); }, 5000);
+    return PumpUntil([&] { return IsForeground(); }, 5000);
 }
 
 ForegroundWindow::~ForegroundWindow() {

@@ -41,6 +41,8 @@ public:
     ForegroundWindow& operator=(const ForegroundWindow&) = delete;
     HWND get() const { return window_; }
     bool IsForeground() const { return GetForegroundWindow() == window_; }
+    // The user clicks back into the window: it becomes the foreground again.
+    bool TakeForeground();
 
 private:
     HWND window_ = nullptr;
