@@ -101,30 +101,6 @@ TEST_F(AppZOrderTest, FilteredEventsHiddenOverlaysAndOpenMenusCorrectNothing) {
     EXPECT_FALSE(OverlayAboveTaskbar());
 }
 
-TEST_F(AppZOrderTest, TwentyCorrectionsASecondThenATwoSecondPause) {
-    const ULONGLONG start = GetTickCount64();
-    int corrected = 0;
-    for (int i = 0; i < 25; ++i) {
-        RaiseTaskbar();
-        overlay->KeepAboveTaskbar();
-        if (OverlayAboveTaskbar()) ++corrected;
-    }
-    const ULONGLONG pauseStart = GetTickCount64();
-    if (pauseStart - start >= 1000) GTEST_SKIP() << "25 raises took a second; the window cannot be seen";
-    EXPECT_EQ(corrected, 20);
-    EXPECT_FALSE(OverlayAboveTaskbar());
-
-    // The next correction comes once the pause is over, not before.
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            overlay->KeepAboveTaskbar();
-            return OverlayAboveTaskbar();
-        },
-        4000));
-    // GetTickCount64 moves in steps of about 16 ms.
-    EXPECT_GE(GetTickCount64() - pauseStart, 2000u - 32u);
-}
-
 TEST_F(AppZOrderTest, MainWindowDispatchesRefreshesByTimerIdAndNotice) {
     struct Case {
         UINT message;

@@ -12,12 +12,11 @@
 #include "support/fake_shell.h"
 #include "support/layout_target_process.h"
 #include "support/process.h"
+#include "support/program_fixture.h"
 
 namespace {
 
 constexpr DWORD kWaitMs = 15000;
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
 
 // Every presentation that reached a window: which window, where.
 class PresentationLog : public PresentObserver {
@@ -319,6 +318,78 @@ TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {
     EXPECT_FALSE(overlay.hot);
     EXPECT_GT(log.CountFor(overlay.hwnd), before);
     SetCursorPos(1200, 600);
+}
+
+TEST_F(OverlayAppTest, PressLostToAnotherCaptureIsReleasedAndRedrawn) {
+    StartShell();
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    Overlay& overlay = *OverlayOf(secondary);
+    SetCursorPos(1200, 600);
+    PumpAWhile(300);
+    const size_t before = log.CountFor(overlay.hwnd);
+    SendMessageW(overlay.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_TRUE(overlay.pressed);
+    EXPECT_EQ(GetCapture(), overlay.hwnd);
+    EXPECT_EQ(log.CountFor(overlay.hwnd), before + 1);
+
+    // Another window takes the mouse: no click, the pressed look goes.
+    const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                       nullptr);
+    SetCapture(other);
+    EXPECT_FALSE(overlay.pressed);
+    EXPECT_EQ(log.CountFor(overlay.hwnd), before + 2);
+    EXPECT_EQ(app.lastSwitchTick, 0u);
+    // The release that follows finds nothing pressed.
+    ReleaseCapture();
+    SendMessageW(overlay.hwnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(log.CountFor(overlay.hwnd), before + 2);
+    DestroyWindow(other);
+}
+
+TEST_F(OverlayAppTest, TwentyCorrectionsASecondOverARealTaskbarThenATwoSecondPause) {
+    StartShell();
+    StartApp();
+    const HWND taskbar = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(taskbar); }));
+    Overlay& overlay = *OverlayOf(taskbar);
+    const auto overlayAbove = [&] {
+        for (HWND above = GetWindow(overlay.hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+            if (above == taskbar) return false;
+        return true;
+    };
+    // The shell's thread applies the raise; a message to it waits for that.
+    // No message of this thread is handled in between, so only the calls
+    // below correct the z-order.
+    const auto raise = [&] {
+        SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(taskbar, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &ignored);
+    };
+    PumpAWhile(1100);  // a fresh one-second window for the corrections below
+    const ULONGLONG start = GetTickCount64();
+    int corrected = 0;
+    for (int i = 0; i < 25; ++i) {
+        raise();
+        ASSERT_FALSE(overlayAbove()) << i;
+        overlay.KeepAboveTaskbar();
+        corrected += overlayAbove();
+    }
+    const ULONGLONG pauseStart = GetTickCount64();
+    if (pauseStart - start >= 1000) GTEST_SKIP() << "25 raises took a second; the limit cannot be seen";
+    EXPECT_EQ(corrected, 20);
+    EXPECT_FALSE(overlayAbove());
+
+    // The next correction comes once the pause is over, not before.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            overlay.KeepAboveTaskbar();
+            return overlayAbove();
+        },
+        4000));
+    // GetTickCount64 moves in steps of about 16 ms.
+    EXPECT_GE(GetTickCount64() - pauseStart, 2000u - 32u);
 }
 
 TEST_F(OverlayAppTest, CaptionlessWindowCoveringTheMonitorHidesTheOverlay) {

@@ -12,15 +12,10 @@
 #include "support/installed_layout_key.h"
 #include "support/layout_target_process.h"
 #include "support/process.h"
+#include "support/program_fixture.h"
 #include "support/renderer_fixture.h"
 
-using testsupport::ChildProcess;
-
 namespace {
-
-constexpr DWORD kWaitMs = 15000;
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
 
 // The worked example on the test desktop at DPI 96: a 40 × 40 indicator
 // button holding one line 8 px in from each side, 9 pt white text; a
@@ -49,53 +44,7 @@ taskbar secondary secondary rect=0,0,1920,48
 
 bool Bright(const Pixel& p) { return p.r + p.g + p.b > 3 * 110; }
 
-// The real program against the fake shell.
-class OverlayProgramTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(registration.ok());
-        // The fake taskbars are dark; so is the theme the program reads.
-        testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
-    }
-    void TearDown() override {
-        testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
-        if (program.Running()) {
-            for (HWND popup : testsupport::FindTopLevelWindows(program.id(), kMainWindowClass))
-                PostMessageW(popup, WM_REMOTE_QUIT, 0, 0);
-            program.WaitForExit(kWaitMs);
-        }
-    }
-
-    void Start(const std::wstring& scenario) {
-        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
-        ASSERT_TRUE(program.Start(testsupport::ProgramPath(), L""));
-    }
-    // The program's one visible overlay window, once it is there.
-    HWND WaitForOverlay() {
-        HWND found = nullptr;
-        testsupport::WaitUntil(
-            [&] {
-                for (HWND window : testsupport::FindTopLevelWindows(program.id(), kOverlayWindowClass))
-                    if (IsWindowVisible(window)) found = window;
-                return found != nullptr;
-            },
-            kWaitMs);
-        return found;
-    }
-    // Waits until the window stands at `rect` and the screen there has settled.
-    void ExpectPlacedAt(HWND overlay, const RECT& rect) {
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(WindowRect(overlay), rect); }, 3000));
-        const RECT actual = WindowRect(overlay);
-        EXPECT_TRUE(SameRect(actual, rect)) << actual.left << "," << actual.top << "," << actual.right << ","
-                                            << actual.bottom;
-        // The compositor shows a layered window's content a frame later.
-        testsupport::WaitUntil([] { return false; }, 300);
-    }
-
-    fakeshell::DoubleRegistration registration;
-    fakeshell::FakeShell shell;
-    ChildProcess program;
-};
+class OverlayProgramTest : public ProgramOnFakeShell {};
 
 // Pixels that are text in either picture: far from that picture's own
 // background (its top-left pixel).

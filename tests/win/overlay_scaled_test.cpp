@@ -10,6 +10,7 @@
 #include "support/fake_shell.h"
 #include "support/layout_target_process.h"
 #include "support/process.h"
+#include "support/program_fixture.h"
 #include "support/renderer_fixture.h"
 
 // The overlay on a two-monitor desktop at DPI 144. These run only through
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr DWORD kWaitMs = 15000;
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
 
 // Physical pixels: the primary monitor is x 0..960, the secondary 960..1920.
 // The primary's indicator button is 60 × 60 (40 at 96 DPI) with one line 12
@@ -42,53 +40,18 @@ taskbar side secondary rect=1845,0,1920,1000
 
 bool Bright(const Pixel& p) { return p.r + p.g + p.b > 3 * 110; }
 
-class OverlayScaledDesktop : public testing::Test {
+class OverlayScaledDesktop : public ProgramOnFakeShell {
 protected:
     void SetUp() override {
-        const char* dpi = std::getenv("KESTROLA_SCALED_DESKTOP");
-        if (!dpi) GTEST_SKIP() << "needs the desktop of tools/wine-run-scaled.sh";
+        if (!std::getenv("KESTROLA_SCALED_DESKTOP")) GTEST_SKIP() << "needs the desktop of tools/wine-run-scaled.sh";
         ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
-        ASSERT_TRUE(registration.ok());
-        testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
+        ProgramOnFakeShell::SetUp();
     }
-    void TearDown() override {
-        if (program.Running()) {
-            for (HWND popup : testsupport::FindTopLevelWindows(program.id(), kMainWindowClass))
-                PostMessageW(popup, WM_REMOTE_QUIT, 0, 0);
-            program.WaitForExit(kWaitMs);
-        }
-        testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
-    }
-    void Start(const std::wstring& scenario) {
-        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
+    void StartScaled(const std::wstring& scenario) {
+        Start(scenario);
         ASSERT_EQ(GetDpiForWindow(shell.Taskbar(L"secondary")), 144u);
-        ASSERT_TRUE(program.Start(testsupport::ProgramPath(), L""));
     }
-    // The program's visible overlay whose rectangle meets `area`.
-    HWND WaitForOverlayIn(const RECT& area) {
-        HWND found = nullptr;
-        testsupport::WaitUntil(
-            [&] {
-                for (HWND window : testsupport::FindTopLevelWindows(program.id(), kOverlayWindowClass)) {
-                    RECT r = WindowRect(window), meet;
-                    if (IsWindowVisible(window) && IntersectRect(&meet, &r, &area)) found = window;
-                }
-                return found != nullptr;
-            },
-            kWaitMs);
-        return found;
-    }
-    void ExpectPlacedAt(HWND overlay, const RECT& rect) {
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(WindowRect(overlay), rect); }, 3000));
-        const RECT actual = WindowRect(overlay);
-        EXPECT_TRUE(SameRect(actual, rect)) << actual.left << "," << actual.top << "," << actual.right << ","
-                                            << actual.bottom;
-        testsupport::WaitUntil([] { return false; }, 300);
-    }
-
-    fakeshell::DoubleRegistration registration;
-    fakeshell::FakeShell shell;
-    testsupport::ChildProcess program;
+    HWND WaitForOverlayIn(const RECT& area) { return WaitForOverlay(&area); }
 };
 
 const RECT kSecondaryTaskbar = {960, 1020, 1920, 1080};
@@ -96,7 +59,7 @@ const RECT kSecondaryTaskbar = {960, 1020, 1920, 1080};
 }  // namespace
 
 TEST_F(OverlayScaledDesktop, WorkedCaseAIsScaledAndMatchesThePrimaryText) {
-    Start(ScaledScenario(true));
+    StartScaled(ScaledScenario(true));
     const HWND overlay = WaitForOverlayIn(kSecondaryTaskbar);
     ASSERT_NE(overlay, nullptr);
     // ps = 144 / 96 = 1.5, widthDip = 60 / 1.5 = 40; scale 1.5: width 60,
@@ -135,7 +98,7 @@ TEST_F(OverlayScaledDesktop, WorkedCaseAIsScaledAndMatchesThePrimaryText) {
 }
 
 TEST_F(OverlayScaledDesktop, WorkedCaseCOnBothOrientations) {
-    Start(ScaledScenario(false));
+    StartScaled(ScaledScenario(false));
     Renderer measuring;
     ASSERT_TRUE(measuring.CreateFactories());
     const float measured = measuring.MeasureTextWidth(L"ENG", L"Segoe UI", 12.0f);
@@ -164,7 +127,7 @@ TEST_F(OverlayScaledDesktop, WorkedCaseCOnBothOrientations) {
 }
 
 TEST_F(OverlayScaledDesktop, FullScreenWindowHidesOnlyTheOverlayOfItsMonitor) {
-    Start(ScaledScenario(true));
+    StartScaled(ScaledScenario(true));
     const HWND overlay = WaitForOverlayIn(kSecondaryTaskbar);
     ASSERT_NE(overlay, nullptr);
     LayoutTargetProcess player;

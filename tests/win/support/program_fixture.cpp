@@ -1,0 +1,51 @@
+#include "support/program_fixture.h"
+
+#include "app/app.h"
+#include "support/renderer_fixture.h"
+
+namespace {
+constexpr DWORD kWaitMs = 15000;
+}  // namespace
+
+void ProgramOnFakeShell::SetUp() {
+    ASSERT_TRUE(registration.ok());
+    testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
+}
+
+void ProgramOnFakeShell::TearDown() {
+    if (program.Running()) {
+        for (HWND popup : testsupport::FindTopLevelWindows(program.id(), kMainWindowClass))
+            PostMessageW(popup, WM_REMOTE_QUIT, 0, 0);
+        program.WaitForExit(kWaitMs);
+    }
+    testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
+}
+
+void ProgramOnFakeShell::Start(const std::wstring& scenario) {
+    ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
+    ASSERT_TRUE(program.Start(testsupport::ProgramPath(), L""));
+}
+
+HWND ProgramOnFakeShell::WaitForOverlay(const RECT* area) {
+    HWND found = nullptr;
+    testsupport::WaitUntil(
+        [&] {
+            for (HWND window : testsupport::FindTopLevelWindows(program.id(), kOverlayWindowClass)) {
+                RECT rect = WindowRect(window);
+                RECT meet;
+                if (IsWindowVisible(window) && (!area || IntersectRect(&meet, &rect, area))) found = window;
+            }
+            return found != nullptr;
+        },
+        kWaitMs);
+    return found;
+}
+
+void ProgramOnFakeShell::ExpectPlacedAt(HWND overlay, const RECT& rect) {
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(WindowRect(overlay), rect); }, 3000));
+    const RECT actual = WindowRect(overlay);
+    EXPECT_TRUE(SameRect(actual, rect)) << actual.left << "," << actual.top << "," << actual.right << ","
+                                        << actual.bottom;
+    // The compositor shows a layered window's content a frame later.
+    testsupport::WaitUntil([] { return false; }, 300);
+}
