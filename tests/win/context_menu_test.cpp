@@ -231,7 +231,7 @@ TEST_F(ContextMenu, UninstallAsksWithNoAsDefaultThenRemovesEverything) {
     const auto question = NextBox();
     ASSERT_TRUE(question.has_value());
     EXPECT_EQ(question->text, LookUpMessage(UninstallConfirm, UiLanguageEnglish));
-    ASSERT_FALSE(user.IsForeground());
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == question->window; }, kWaitMs));
     ForegroundWatch watch(user.get());
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));

@@ -59,6 +59,8 @@ TEST_F(UninstallCommand, DeclinedWithTheDefaultButtonChangesNothing) {
     EXPECT_EQ(box->caption, kAppTitle);
     EXPECT_EQ(box->text, LookUpMessage(UninstallConfirm, UiLanguageEnglish));
     EXPECT_EQ(GetWindow(box->window, GW_OWNER), nullptr);
+    // The keyboard reaches the box once it is the foreground window.
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box->window; }, kWaitMs));
     PressKey(VK_RETURN);  // the default button: No
 
     EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(1));

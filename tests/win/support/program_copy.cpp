@@ -31,8 +31,15 @@ ForegroundWindow::ForegroundWindow() {
 }
 
 bool ForegroundWindow::TakeForeground() {
-    SetForegroundWindow(window_);
-    return PumpUntil([&] { return IsForeground(); }, 5000);
+    // Asked again while waiting: Wine's X11 driver may still hand the
+    // foreground to the desktop after a closed box had the input focus.
+    return PumpUntil(
+        [&] {
+            if (IsForeground()) return true;
+            SetForegroundWindow(window_);
+            return false;
+        },
+        5000);
 }
 
 ForegroundWindow::~ForegroundWindow() {
