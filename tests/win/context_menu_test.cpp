@@ -78,10 +78,18 @@ protected:
         // The menu opens under the cursor, which would select the item it
         // lands on; away from the menu, the keys start from no selection.
         MoveMouseTo(kAwayFromMenu);
+        // Keys go to the foreground window's thread.
+        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == popup; }, kWaitMs));
     }
     void Choose(std::initializer_list<WORD> keys) {
         OpenMenu();
-        for (WORD key : keys) PressKey(key);
+        for (WORD key : keys) {
+            PressKey(key);
+            // The next key is meant for the submenu: wait until it shows.
+            if (key == VK_RIGHT) {
+                ASSERT_TRUE(WaitUntil([&] { return OpenMenuWindowCount(program.id()) >= 2; }, kWaitMs));
+            }
+        }
         ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs)) << "the menu stayed open";
     }
 

@@ -4,11 +4,14 @@
 
 namespace testsupport {
 
-bool MenuWindowOpen(DWORD processId) {
+size_t OpenMenuWindowCount(DWORD processId) {
+    size_t count = 0;
     for (HWND window : FindTopLevelWindows(processId, L"#32768"))
-        if (IsWindowVisible(window)) return true;
-    return false;
+        if (IsWindowVisible(window)) ++count;
+    return count;
 }
+
+bool MenuWindowOpen(DWORD processId) { return OpenMenuWindowCount(processId) > 0; }
 
 HWND WaitForMenuWindow(DWORD processId, DWORD timeoutMs) {
     HWND found = nullptr;

@@ -19,8 +19,9 @@ struct MenuItemInfo {
 
 // The visible popup menu window (#32768) of a process, once it is open.
 HWND WaitForMenuWindow(DWORD processId, DWORD timeoutMs);
-// Whether a process has a visible popup menu window.
+// Whether a process has a visible popup menu window, and how many.
 bool MenuWindowOpen(DWORD processId);
+size_t OpenMenuWindowCount(DWORD processId);
 // The items of a menu, read through its handle.
 std::vector<MenuItemInfo> ReadMenuItems(HMENU menu);
 // The menu shown by a #32768 window.
