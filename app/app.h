@@ -5,20 +5,17 @@
 #include <memory>
 #include <vector>
 
+#include "app/app_identity.h"
 #include "overlay/overlay.h"
 #include "reader/taskbar_reader.h"
 #include "render/renderer.h"
 
 constexpr UINT WM_READER_NOTIFY = WM_APP + 1;
-constexpr UINT WM_REMOTE_QUIT = WM_APP + 2;
 constexpr UINT_PTR TIMER_REFRESH = 1;
 constexpr UINT_PTR TIMER_ZORDER = 2;
 constexpr UINT REFRESH_PERIOD_MS = 100;
 constexpr UINT ZORDER_PERIOD_MS = 30;
 constexpr int32_t ZORDER_BURST_TICKS = 4;
-
-constexpr wchar_t kMainWindowClass[] = L"Vornik.Kestrola.Main";
-constexpr wchar_t kAppTitle[] = L"Vornik.Kestrola";
 
 // The application object of a normal run: owns the renderer, the reader
 // thread, the overlays, two hidden windows, three WinEvent hooks and two timers.
@@ -78,6 +75,10 @@ private:
 };
 
 extern App* g_app;
+
+// Gives the foreground back to `previous` after the menu, unless the user has
+// meanwhile activated a window of another program.
+void RestoreForeground(HWND previous);
 
 void CALLBACK OnForegroundEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId,
                                 LONG childId, DWORD eventThread, DWORD eventTime);

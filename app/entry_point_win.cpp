@@ -28,6 +28,7 @@ int RunDiagnosticsMode() {
 int RunUninstallMode() {
     if (!ConfirmUninstall(nullptr)) return 1;
     CloseRunningInstance();
+    Uninstall(nullptr);
     return 0;
 }
 

@@ -52,10 +52,11 @@ bool WriteUtf8File(const std::wstring& path, const std::wstring& text) {
 
 std::wstring DiagnosticsReportPath() {
     wchar_t appData[kAppDataUnits] = {};
-    GetEnvironmentVariableW(L"APPDATA", appData, kAppDataUnits);
-    // A value too long for the buffer leaves it untouched, but make sure.
-    appData[kAppDataUnits - 1] = L'\0';
-    return std::wstring(appData) + kReportSuffix;
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, kAppDataUnits);
+    // Missing, or too long for the buffer (whose contents are then undefined):
+    // no prefix.
+    const std::wstring prefix = length < kAppDataUnits ? std::wstring(appData, length) : std::wstring();
+    return prefix + kReportSuffix;
 }
 
 void WriteLayoutsSection(DiagnosticsReport& report, HKL activeLayout) {

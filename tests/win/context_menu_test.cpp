@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_identity.h"
+#include "diag/diagnostics_report.h"
+#include "settings/autostart.h"
+#include "settings/message_table.h"
+#include "settings/ui_language_choice.h"
+#include "overlay/overlay.h"
+#include "support/fake_shell.h"
+#include "support/menus.h"
+#include "support/program_copy.h"
+#include "support/renderer_fixture.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr DWORD kWaitMs = 10000;
+constexpr DWORD kCleanupMs = 60000;
+constexpr wchar_t kOtherRunValue[] = L"Other.Application";
+constexpr POINT kAwayFromMenu = {1500, 700};
+
+// Keys that pick an item of the menu as a user would, from the first or the
+// last item whatever is selected when the menu opens. Items: start with
+// Windows, open folder, language (submenu: Russian, English), separator,
+// uninstall, exit.
+const std::initializer_list<WORD> kChooseAutostart = {VK_HOME, VK_RETURN};
+const std::initializer_list<WORD> kChooseOpenFolder = {VK_HOME, VK_DOWN, VK_RETURN};
+const std::initializer_list<WORD> kChooseRussian = {VK_HOME, VK_DOWN, VK_DOWN, VK_RIGHT, VK_HOME, VK_RETURN};
+const std::initializer_list<WORD> kChooseEnglish = {VK_HOME, VK_DOWN, VK_DOWN, VK_RIGHT, VK_END, VK_RETURN};
+const std::initializer_list<WORD> kChooseUninstall = {VK_END, VK_UP, VK_RETURN};
+const std::initializer_list<WORD> kChooseExit = {VK_END, VK_RETURN};
+
+// The real program, copied into a folder of its own, on the test desktop with
+// a secondary taskbar, and the foreground held by a window of the test. The
+// menu is opened by a right click on the program's overlay.
+class ContextMenu : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registration.ok());
+        ASSERT_TRUE(copy.ok());
+        ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << testing::PrintToString(shell.LastError());
+        ASSERT_TRUE(user.IsForeground());
+        ASSERT_TRUE(copy.Start(program));
+        popup = copy.WaitForPopupWindow(program, kWaitMs);
+        ASSERT_NE(popup, nullptr);
+        WaitUntil(
+            [&] {
+                for (HWND window : FindTopLevelWindows(program.id(), kOverlayWindowClass))
+                    if (IsWindowVisible(window)) overlay = window;
+                return overlay != nullptr;
+            },
+            kWaitMs);
+        ASSERT_NE(overlay, nullptr) << "no overlay on the secondary taskbar";
+        ASSERT_TRUE(user.IsForeground());
+    }
+    void TearDown() override {
+        for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey}) {
+            for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+                DeleteUserValue(key, name);
+            DeleteUserValue(key, kOtherRunValue);
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+    }
+
+    // The user, working in their window, right-clicks the overlay.
+    void OpenMenu() {
+        ASSERT_TRUE(user.TakeForeground());
+        const RECT rect = WindowRect(overlay);
+        RightClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        ASSERT_NE(WaitForMenuWindow(program.id(), kWaitMs), nullptr) << "the menu did not open";
+        // The menu opens under the cursor, which would select the item it
+        // lands on; away from the menu, the keys start from no selection.
+        MoveMouseTo(kAwayFromMenu);
+        // Keys go to the foreground window's thread.
+        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == popup; }, kWaitMs));
+    }
+    void Choose(std::initializer_list<WORD> keys) {
+        OpenMenu();
+        for (WORD key : keys) {
+            PressKey(key);
+            // The next key is meant for the submenu: wait until it shows.
+            if (key == VK_RIGHT) {
+                ASSERT_TRUE(WaitUntil([&] { return OpenMenuWindowCount(program.id()) >= 2; }, kWaitMs));
+            }
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs)) << "the menu stayed open";
+    }
+
+    // The next message box of the program, after `previous` has gone.
+    std::optional<MessageBoxInfo> NextBox(HWND previous = nullptr) {
+        if (previous && !WaitUntil([&] { return !IsWindow(previous); }, kWaitMs)) return std::nullopt;
+        return WaitForMessageBox(program.id(), kWaitMs);
+    }
+
+    bool WaitForUserString(const wchar_t* key, const wchar_t* name, const std::optional<std::wstring>& expected) {
+        return WaitUntil([&] { return ReadUserString(key, name) == expected; }, kWaitMs);
+    }
+
+    std::wstring QuotedExe() const { return L"\"" + copy.exe() + L"\""; }
+
+    fakeshell::DoubleRegistration registration;
+    ProgramCopy copy{TempFolder() + L"\\kestrola-menu\\Program"};
+    fakeshell::FakeShell shell;
+    ForegroundWindow user;
+    ChildProcess program;
+    HWND popup = nullptr;
+    HWND overlay = nullptr;
+};
+
+bool Above(HWND window, HWND other) {
+    for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+        if (above == other) return false;
+    return true;
+}
+
+TEST_F(ContextMenu, NothingMovesOrRedrawsWhileTheMenuIsOpen) {
+    const HWND taskbar = shell.Taskbar(L"secondary");
+    ASSERT_NE(taskbar, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Above(overlay, taskbar); }, kWaitMs));
+    const RECT before = WindowRect(overlay);
+
+    OpenMenu();
+    // The taskbar moves down and comes up above the overlay.
+    ASSERT_TRUE(shell.MoveTaskbar(L"secondary", {0, 200, 1920, 248}));
+    SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_FALSE(Above(overlay, taskbar));
+    // Many refresh periods and reader passes: the overlay neither follows nor
+    // comes back up.
+    EXPECT_FALSE(WaitUntil([&] { return !SameRect(WindowRect(overlay), before) || Above(overlay, taskbar); }, 1500));
+    EXPECT_TRUE(MenuWindowOpen(program.id()));
+
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(overlay).top >= 200 && Above(overlay, taskbar); }, kWaitMs));
+}
+
+TEST_F(ContextMenu, AutostartItemTogglesByWhatTheEntryHolds) {
+    std::wstring upperCase = QuotedExe();
+    CharUpperBuffW(upperCase.data(), static_cast<DWORD>(upperCase.size()));
+    struct Case {
+        const char* name;
+        std::optional<std::wstring> text;  // none: a number
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"this copy", QuotedExe(), true},
+        {"other letter case", upperCase, true},
+        {"unquoted", copy.exe(), false},
+        {"with arguments", QuotedExe() + L" --start", false},
+        {"another copy", L"\"C:\\Other\\Vornik.Kestrola.exe\"", false},
+        {"number", std::nullopt, false},
+        {"longer than the buffer", QuotedExe() + std::wstring(600, L' '), false},
+    };
+    // Neither another program's entry nor the earlier names (written after
+    // the start's migration) may be touched.
+    SetUserString(kRunKey, kOtherRunValue, L"C:\\Other\\app.exe");
+    SetUserDword(kRunKey, L"Pellion", 7);
+    SetUserString(kRunKey, L"Vornik.Pellion", L"C:\\old\\Vornik.Pellion.exe");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text)
+            SetUserString(kRunKey, kAutostartValue, *c.text);
+        else
+            SetUserDword(kRunKey, kAutostartValue, 1);
+        Choose(kChooseAutostart);
+        // Enabled turns off (only the current name goes); anything else turns
+        // on with exactly this copy's quoted path.
+        const std::optional<std::wstring> expected =
+            c.enabled ? std::nullopt : std::optional<std::wstring>(QuotedExe());
+        EXPECT_TRUE(WaitForUserString(kRunKey, kAutostartValue, expected))
+            << "entry now: " << testing::PrintToString(ReadUserString(kRunKey, kAutostartValue));
+    }
+    // Off again from the written entry, then on from nothing.
+    Choose(kChooseAutostart);
+    EXPECT_TRUE(WaitForUserString(kRunKey, kAutostartValue, std::nullopt));
+    Choose(kChooseAutostart);
+    EXPECT_TRUE(WaitForUserString(kRunKey, kAutostartValue, QuotedExe()));
+
+    EXPECT_EQ(ReadUserString(kRunKey, kOtherRunValue), std::optional<std::wstring>(L"C:\\Other\\app.exe"));
+    EXPECT_EQ(ReadUserString(kRunKey, L"Vornik.Pellion"), std::optional<std::wstring>(L"C:\\old\\Vornik.Pellion.exe"));
+    DWORD pellion = 0, size = sizeof(pellion);
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kRunKey, L"Pellion", RRF_RT_REG_DWORD, nullptr, &pellion, &size),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ContextMenu, LanguageChoiceIsStoredAndTheNextBoxUsesIt) {
+    struct Case {
+        std::initializer_list<WORD> keys;
+        const wchar_t* stored;
+        UiLanguage language;
+    };
+    for (const Case& c : {Case{kChooseRussian, L"ru", UiLanguageRussian}, Case{kChooseEnglish, L"en", UiLanguageEnglish},
+                          Case{kChooseEnglish, L"en", UiLanguageEnglish}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.stored)));
+        Choose(c.keys);
+        EXPECT_TRUE(WaitForUserString(kSettingsKey, kLanguageValue, std::wstring(c.stored)));
+
+        Choose(kChooseUninstall);
+        const auto box = NextBox();
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->text, LookUpMessage(UninstallConfirm, c.language));
+        PressButton(box->window, IDNO);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->window); }, kWaitMs));
+    }
+    EXPECT_TRUE(program.Running());
+}
+
+TEST_F(ContextMenu, EscapeGivesTheForegroundBackAndExitQuitsWithZero) {
+    Choose({VK_ESCAPE});
+    EXPECT_TRUE(PumpUntil([&] { return user.IsForeground(); }, kWaitMs));
+    EXPECT_TRUE(program.Running());
+
+    Choose(kChooseExit);
+    EXPECT_EQ(program.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+}
+
+TEST_F(ContextMenu, UninstallAsksWithNoAsDefaultThenRemovesEverything) {
+    for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+        for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+            SetUserString(key, name, QuotedExe());
+    SetUserString(kRunKey, kOtherRunValue, L"C:\\Other\\app.exe");
+    SetUserString(kSettingsKey, kLanguageValue, L"en");
+    SetUserString(std::wstring(kSettingsKey).append(L"\\Nested").c_str(), L"Value", L"x");
+    const std::wstring report = DiagnosticsReportPath();
+    ScratchFolder reportFolder(report.substr(0, report.rfind(L'\\')));
+    ASSERT_TRUE(reportFolder.ok());
+    ASSERT_TRUE(WriteTextFile(report, "report"));
+
+    // Enter answers the question with its default button: No.
+    Choose(kChooseUninstall);
+    const auto question = NextBox();
+    ASSERT_TRUE(question.has_value());
+    EXPECT_EQ(question->text, LookUpMessage(UninstallConfirm, UiLanguageEnglish));
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == question->window; }, kWaitMs));
+    ForegroundWatch watch(user.get());
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return watch.seen(); }, kWaitMs)) << "the user's window did not get the foreground back";
+    EXPECT_TRUE(program.Running());
+    EXPECT_EQ(ReadUserString(kRunKey, kAutostartValue), std::optional<std::wstring>(QuotedExe()));
+    EXPECT_TRUE(FileExists(report));
+
+    Choose(kChooseUninstall);
+    const auto again = NextBox(question->window);
+    ASSERT_TRUE(again.has_value());
+    PressButton(again->window, IDYES);
+    const auto done = NextBox(again->window);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->text, LookUpMessage(UninstallDone, UiLanguageEnglish));
+    // Everything but the executable is gone before the final box shows.
+    for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+        for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+            EXPECT_FALSE(ReadUserString(key, name).has_value());
+    EXPECT_EQ(ReadUserString(kRunKey, kOtherRunValue), std::optional<std::wstring>(L"C:\\Other\\app.exe"));
+    HKEY settings = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &settings), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(FileExists(report));
+    EXPECT_FALSE(FolderExists(reportFolder.path()));
+    EXPECT_TRUE(FileExists(copy.exe()));
+
+    PressButton(done->window, IDOK);
+    EXPECT_EQ(program.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(copy.exe()) && !FolderExists(copy.folder()); }, kCleanupMs));
+}
+
+// Explorer windows titled with the folder name (Wine's explorer titles its
+// window with the folder it shows), of any process.
+std::vector<HWND> FolderWindows(const wchar_t* folderName) {
+    std::vector<HWND> found;
+    for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, folderName); window;
+         window = FindWindowExW(nullptr, window, nullptr, folderName))
+        if (IsWindowVisible(window)) found.push_back(window);
+    return found;
+}
+
+TEST_F(ContextMenu, OpenFolderShowsTheProgramFolderInExplorer) {
+    ASSERT_TRUE(FolderWindows(L"Program").empty());
+    Choose(kChooseOpenFolder);
+    std::vector<HWND> shown;
+    EXPECT_TRUE(WaitUntil([&] { return !(shown = FolderWindows(L"Program")).empty(); }, kWaitMs));
+    // Closed as the user would: an explorer ended by force leaves Wine's
+    // next explorer unable to show anything.
+    for (HWND window : shown) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        HANDLE explorer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        if (!explorer) continue;
+        if (WaitForSingleObject(explorer, kWaitMs) != WAIT_OBJECT_0) TerminateProcess(explorer, 0);
+        CloseHandle(explorer);
+    }
+    EXPECT_TRUE(program.Running());
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reading and driving another process's popup menus the way a user sees them.
+namespace testsupport {
+
+struct MenuItemInfo {
+    UINT id = 0;
+    std::wstring text;
+    bool separator = false;
+    bool checked = false;
+    bool radio = false;
+    HMENU submenu = nullptr;
+};
+
+// The visible popup menu window (#32768) of a process, once it is open.
+HWND WaitForMenuWindow(DWORD processId, DWORD timeoutMs);
+// Whether a process has a visible popup menu window, and how many.
+bool MenuWindowOpen(DWORD processId);
+size_t OpenMenuWindowCount(DWORD processId);
+// The items of a menu, read through its handle.
+std::vector<MenuItemInfo> ReadMenuItems(HMENU menu);
+// The menu shown by a #32768 window.
+HMENU MenuOfWindow(HWND menuWindow);
+
+// One key pressed and released through SendInput, as from the keyboard.
+void PressKey(WORD virtualKey);
+// The mouse moved to a screen point, through SendInput; and its right button
+// pressed and released there.
+void MoveMouseTo(POINT point);
+void RightClickAt(POINT point);
+
+}  // namespace testsupport

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <optional>
+#include <string>
+
+#include "app/app_identity.h"
+#include "diag/diagnostics_report.h"
+#include "settings/autostart.h"
+#include "settings/message_table.h"
+#include "settings/ui_language_choice.h"
+#include "support/fake_shell.h"
+#include "support/menus.h"
+#include "support/program_copy.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr DWORD kWaitMs = 10000;
+constexpr DWORD kCleanupMs = 60000;
+constexpr DWORD kInstanceQuitMs = 5000;
+
+bool SettingsKeyExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// `--uninstall` of a copy of the real program in a folder of its own.
+class UninstallCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registration.ok());
+        ASSERT_TRUE(copy.ok());
+        ASSERT_TRUE(WriteTextFile(copy.folder() + L"\\notes.txt", "the user's own file"));
+    }
+    void TearDown() override {
+        for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+            for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+                DeleteUserValue(key, name);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+    }
+
+    fakeshell::DoubleRegistration registration;
+    ProgramCopy copy{TempFolder() + L"\\kestrola-uninstall\\Program"};
+};
+
+TEST_F(UninstallCommand, DeclinedWithTheDefaultButtonChangesNothing) {
+    SetUserString(kRunKey, kAutostartValue, L"\"" + copy.exe() + L"\"");
+    SetUserString(kSettingsKey, kLanguageValue, L"en");
+
+    ChildProcess uninstall;
+    ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
+    const auto box = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, kAppTitle);
+    EXPECT_EQ(box->text, LookUpMessage(UninstallConfirm, UiLanguageEnglish));
+    EXPECT_EQ(GetWindow(box->window, GW_OWNER), nullptr);
+    // The keyboard reaches the box once it is the foreground window.
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box->window; }, kWaitMs));
+    PressKey(VK_RETURN);  // the default button: No
+
+    EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(1));
+    EXPECT_EQ(ReadUserString(kRunKey, kAutostartValue), std::optional<std::wstring>(L"\"" + copy.exe() + L"\""));
+    EXPECT_EQ(ReadUserString(kSettingsKey, kLanguageValue), std::optional<std::wstring>(L"en"));
+    EXPECT_TRUE(ChildProcessIds(uninstall.id(), L"cmd.exe").empty());
+    EXPECT_TRUE(FileExists(copy.exe()));
+}
+
+TEST_F(UninstallCommand, StopsTheRunningInstanceThenRemovesEverythingButOtherFiles) {
+    ChildProcess running;
+    ASSERT_TRUE(copy.Start(running));
+    ASSERT_NE(copy.WaitForPopupWindow(running, kWaitMs), nullptr);
+    // Only the earlier names: the current one was never registered.
+    for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+        for (const wchar_t* name : kLegacyAutostartValues) SetUserString(key, name, L"C:\\old\\Pellion.exe");
+    SetUserString(kSettingsKey, kLanguageValue, L"en");
+    const std::wstring report = DiagnosticsReportPath();
+    ScratchFolder reportFolder(report.substr(0, report.rfind(L'\\')));
+    ASSERT_TRUE(WriteTextFile(report, "report"));
+
+    ChildProcess uninstall;
+    ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
+    const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(question.has_value());
+    PressButton(question->window, IDYES);
+    EXPECT_EQ(running.WaitForExit(kInstanceQuitMs), std::optional<DWORD>(0));
+
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
+    const auto done = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->text, LookUpMessage(UninstallDone, UiLanguageEnglish));
+    EXPECT_EQ(GetWindow(done->window, GW_OWNER), nullptr);
+    for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+        for (const wchar_t* name : kLegacyAutostartValues) EXPECT_FALSE(ReadUserString(key, name).has_value());
+    EXPECT_FALSE(SettingsKeyExists());
+    EXPECT_FALSE(FolderExists(reportFolder.path()));
+
+    PressButton(done->window, IDOK);
+    EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+    EXPECT_FALSE(FileExists(copy.exe()));
+    EXPECT_EQ(ReadTextFile(copy.folder() + L"\\notes.txt"), std::optional<std::string>("the user's own file"));
+}
+
+// The program lying directly in a known folder, which the test redirects to a
+// folder of the prefix (Wine links the real ones to the home folder).
+struct KnownFolderCase {
+    const char* name;
+    const wchar_t* folderName;
+    const GUID* id;
+    const wchar_t* shellFolderValue;
+};
+
+class KnownFolderUninstall : public testing::TestWithParam<KnownFolderCase> {
+protected:
+    static constexpr wchar_t kUserShellFolders[] =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+    void SetUp() override {
+        ASSERT_TRUE(registration.ok());
+        ASSERT_TRUE(copy.ok());
+        wchar_t saved[MAX_PATH] = {};
+        DWORD size = sizeof(saved);
+        if (RegGetValueW(HKEY_CURRENT_USER, kUserShellFolders, GetParam().shellFolderValue,
+                         RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, saved, &size) == ERROR_SUCCESS)
+            original = saved;
+        SetShellFolder(copy.folder());
+        ASSERT_EQ(KnownFolderPath(*GetParam().id), copy.folder());
+    }
+    void TearDown() override {
+        if (original)
+            SetShellFolder(*original);
+        else
+            DeleteUserValue(kUserShellFolders, GetParam().shellFolderValue);
+    }
+    void SetShellFolder(const std::wstring& path) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, GetParam().shellFolderValue, REG_EXPAND_SZ, path.c_str(),
+                        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    }
+
+    fakeshell::DoubleRegistration registration;
+    ProgramCopy copy{TempFolder() + L"\\kestrola-known\\" + GetParam().folderName};
+    std::optional<std::wstring> original;
+};
+
+TEST_P(KnownFolderUninstall, DeletesTheExecutableAndKeepsTheFolder) {
+    ChildProcess uninstall;
+    ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
+    const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(question.has_value());
+    PressButton(question->window, IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
+    const auto done = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(done.has_value());
+    PressButton(done->window, IDOK);
+    EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+
+    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+    EXPECT_FALSE(FileExists(copy.exe()));
+    EXPECT_TRUE(FolderExists(copy.folder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopAndDownloads, KnownFolderUninstall,
+    testing::Values(KnownFolderCase{"Desktop", L"Desktop", &FOLDERID_Desktop, L"Desktop"},
+                    KnownFolderCase{"Downloads", L"Downloads", &FOLDERID_Downloads, L"{374DE290-123F-4565-9164-39C4925E467B}"}),
+    [](const testing::TestParamInfo<KnownFolderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
