@@ -1,7 +1,6 @@
 #include "support/files.h"
 
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include "app/unique_handle.h"
 #include "support/process.h"
@@ -88,18 +87,6 @@ std::wstring KnownFolderPath(const GUID& id) {
     if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path))) result = path;
     CoTaskMemFree(path);
     return result;
-}
-
-std::vector<DWORD> ChildProcessIds(DWORD parentId, const wchar_t* exeName) {
-    std::vector<DWORD> ids;
-    const UniqueKernelHandle snapshot = Owned(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return ids;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
-        if (entry.th32ParentProcessID == parentId && _wcsicmp(entry.szExeFile, exeName) == 0)
-            ids.push_back(entry.th32ProcessID);
-    return ids;
 }
 
 bool WaitForChildProcessesToEnd(DWORD parentId, const wchar_t* exeName, DWORD timeoutMs) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/process_tree.h"
+
 // Files, folders and the processes a program leaves behind, for tests that
 // check what an uninstall removes.
 namespace testsupport {
@@ -38,10 +40,8 @@ std::wstring TempFolder();  // the test's temp folder, without a trailing backsl
 // The folder of a known folder id (Desktop, Downloads, ...).
 std::wstring KnownFolderPath(const GUID& id);
 
-// Processes started by `parentId` whose image is named `exeName` (such as
-// L"cmd.exe"), also after the parent has ended.
-std::vector<DWORD> ChildProcessIds(DWORD parentId, const wchar_t* exeName);
-// Waits until every such process has ended.
+// Waits until every process that `parentId` started with the image `exeName`
+// (ChildProcessIds) has ended.
 bool WaitForChildProcessesToEnd(DWORD parentId, const wchar_t* exeName, DWORD timeoutMs);
 
 }  // namespace testsupport
