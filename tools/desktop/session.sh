@@ -34,7 +34,7 @@ export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64 WINEDLLOVE
 cleanup() {
   local rc=$?
   set +e
-  wineserver -k >/dev/null 2>&1
+  "$root/tools/desktop/stop-server.sh"
   exit $rc
 }
 trap cleanup EXIT

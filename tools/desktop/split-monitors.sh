@@ -65,16 +65,7 @@ if [ -n "$output" ]; then
   xrandr --setmonitor P 960/254x1080/286+0+0 "$output" >/dev/null
   xrandr --setmonitor S 960/254x1080/286+960+0 none >/dev/null
 fi
-wineserver -k
-# -k returns before the server has gone; a new one must not meet the old.
-for _ in $(seq 200); do
-  running=0
-  for pid in $(pgrep -x 'wineserver64|wineserver' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && running=1
-  done
-  [ $running = 0 ] && break
-  sleep 0.05
-done
+"$(dirname "$0")/stop-server.sh"
 wineserver -p 600 </dev/null >/dev/null 2>&1
 if [ "$restore" = 0 ]; then
   exec "$@"
