@@ -3,7 +3,8 @@
 # (tools/desktop/session.sh): waits until its overlays are presented, saves
 # build/demo/screenshot.png, clicks one, saves build/demo/after-click.png with
 # the new label on every overlay. With DISPLAY naming a running X server the
-# desktop is shown there and stays until Ctrl-C.
+# desktop is shown there (split into the same two monitors when it is one
+# 1920 x 1080 monitor, put back afterwards) and stays until Ctrl-C.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-build}
@@ -23,7 +24,10 @@ fi
 export DEMO_OUT=$out DEMO_RUNNER=$build/win/demo_runner.exe DEMO_STAY=$stay
 BUILD=$build "$root/tools/desktop/session.sh" "${session[@]}" -- bash -c '
   set -euo pipefail
-  wine "$DEMO_RUNNER" "$(winepath -w "$DEMO_OUT")" $DEMO_STAY </dev/null >"$DEMO_OUT/runner.log" 2>&1 &
+  # A session of its own: Ctrl-C in the terminal reaches every process of its
+  # group, and Wine ends a process on it before the runner could end the demo
+  # cleanly; the stop file below ends it.
+  setsid wine "$DEMO_RUNNER" "$(winepath -w "$DEMO_OUT")" $DEMO_STAY </dev/null >"$DEMO_OUT/runner.log" 2>&1 &
   runner=$!
   trap "touch \"\$DEMO_OUT/stop\"" INT TERM
   # Waits for a file the runner creates; fails with its log when it ends first.
@@ -43,6 +47,10 @@ BUILD=$build "$root/tools/desktop/session.sh" "${session[@]}" -- bash -c '
   await clicked
   import -window root "$DEMO_OUT/after-click.png"
   touch "$DEMO_OUT/done"
+  if [ -n "$DEMO_STAY" ]; then
+    echo "Screenshots: $DEMO_OUT/screenshot.png $DEMO_OUT/after-click.png"
+    echo "The demo runs until Ctrl-C: hover, click and right-click the overlays."
+  fi
   set +e
   wait $runner
   rc=$?

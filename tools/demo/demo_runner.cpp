@@ -175,5 +175,6 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     if (!program.Quit()) return Fail("the program did not end cleanly on the quit request");
+    std::printf("demo: the program ended cleanly on the quit request\n");
     return 0;
 }

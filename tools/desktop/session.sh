@@ -6,8 +6,8 @@
 #
 #   tools/desktop/session.sh [--real-display] -- command args...
 #
-# --real-display uses the X server DISPLAY names as it is (no Xvfb, no
-# monitor split, no compositor of ours) so that a person can watch.
+# --real-display uses the X server DISPLAY names (no Xvfb, no compositor of
+# ours) so that a person can watch; its monitor layout is put back afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-build}
@@ -34,7 +34,7 @@ export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64 WINEDLLOVE
 cleanup() {
   local rc=$?
   set +e
-  wineserver -k >/dev/null 2>&1
+  "$root/tools/desktop/stop-server.sh"
   exit $rc
 }
 trap cleanup EXIT
@@ -48,5 +48,4 @@ if [ ! -f "$prefix/.kestrola-ready" ]; then
   wineserver -w
   touch "$prefix/.kestrola-ready"
 fi
-wineserver -p 3600 </dev/null >/dev/null 2>&1
-"$@"
+"$root/tools/desktop/split-monitors.sh" --real-display -- "$@"

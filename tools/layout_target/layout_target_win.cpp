@@ -5,9 +5,12 @@
 // event to REPORT:
 //   ready top=<hwnd> child=<hwnd> thread=<id>
 //   request window=<hwnd> wparam=<value> lparam=<value>     (WM_INPUTLANGCHANGEREQUEST)
-// Values are hexadecimal. It ends on WM_CLOSE or after a minute on its own.
+// Values are hexadecimal. It ends on WM_CLOSE or when the process that
+// started it ends (a test that crashed leaves no window behind; the demo keeps
+// it for as long as a person watches).
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,8 +18,6 @@
 
 namespace {
 constexpr wchar_t kDefaultClass[] = L"Vornik.Kestrola.Test.LayoutTarget";
-constexpr UINT_PTR kLifetimeTimer = 1;
-constexpr UINT kLifetimeMs = 60'000;
 
 HANDLE g_report = INVALID_HANDLE_VALUE;
 
@@ -36,14 +37,24 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Report(line);
         return 0;
     }
-    case WM_TIMER:
-        if (wParam == kLifetimeTimer) DestroyWindow(window);
-        return 0;
     case WM_DESTROY:
         if (!GetParent(window)) PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A handle that is signalled when the process that started this one ends.
+HANDLE OpenStarter() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+    DWORD starter = 0;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == GetCurrentProcessId()) starter = entry.th32ParentProcessID;
+    CloseHandle(snapshot);
+    return starter ? OpenProcess(SYNCHRONIZE, FALSE, starter) : nullptr;
 }
 
 bool Register(HINSTANCE instance, const wchar_t* className) {
@@ -66,6 +77,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const std::wstring frameClass = argc > 2 ? argv[2] : kDefaultClass;
     const std::wstring childClass = argc > 3 ? argv[3] : L"";
     LocalFree(argv);
+    const HANDLE starter = OpenStarter();
+    if (!starter) return 6;
 
     g_report = CreateFileW(reportPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -83,7 +96,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         if (!child) return 5;
     }
     SetForegroundWindow(top);
-    SetTimer(top, kLifetimeTimer, kLifetimeMs, nullptr);
 
     char line[128];
     std::snprintf(line, sizeof line, "ready top=%llx child=%llx thread=%lx\n",
@@ -92,11 +104,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                   static_cast<unsigned long>(GetCurrentThreadId()));
     Report(line);
 
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    bool running = true;
+    while (running) {
+        if (MsgWaitForMultipleObjects(1, &starter, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+        MSG msg;
+        while (running && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                running = false;
+            } else {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
     }
+    CloseHandle(starter);
     CloseHandle(g_report);
     return 0;
 }
