@@ -84,10 +84,11 @@ protected:
     void Choose(std::initializer_list<WORD> keys) {
         OpenMenu();
         for (WORD key : keys) {
-            PressKey(key);
+            ASSERT_TRUE(PressMenuKey(program.id(), key)) << "no menu open for key " << key;
             // The next key is meant for the submenu: wait until it shows.
             if (key == VK_RIGHT) {
-                ASSERT_TRUE(WaitUntil([&] { return OpenMenuWindowCount(program.id()) >= 2; }, kWaitMs));
+                ASSERT_TRUE(WaitUntil([&] { return OpenMenuWindowCount(program.id()) >= 2; }, kWaitMs))
+                    << "the language submenu did not open";
             }
         }
         ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs)) << "the menu stayed open";
@@ -136,7 +137,7 @@ TEST_F(ContextMenu, NothingMovesOrRedrawsWhileTheMenuIsOpen) {
     EXPECT_FALSE(WaitUntil([&] { return !SameRect(WindowRect(overlay), before) || Above(overlay, taskbar); }, 1500));
     EXPECT_TRUE(MenuWindowOpen(program.id()));
 
-    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(PressMenuKey(program.id(), VK_ESCAPE));
     EXPECT_TRUE(WaitUntil([&] { return WindowRect(overlay).top >= 200 && Above(overlay, taskbar); }, kWaitMs));
 }
 

@@ -156,9 +156,10 @@ TEST_F(OverlayProgramTest, TaskbarRaisedByAnotherProcessIsPutBackBelowTheOverlay
     };
     ASSERT_TRUE(testsupport::WaitUntil(overlayAbove, 3000));
     // The raise is applied by the shell's thread; the program may correct it
-    // at any moment afterwards, so it is seen below only most of the time.
+    // at any moment afterwards, so it is seen below only some of the time.
+    // Every raise must be corrected; raising goes on until one was seen.
     int seenBelow = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 20 && (i < 5 || seenBelow == 0); ++i) {
         SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         DWORD_PTR ignored = 0;
         SendMessageTimeoutW(taskbar, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &ignored);

@@ -61,6 +61,15 @@ void PressKey(WORD virtualKey) {
     SendInput(2, inputs, sizeof(INPUT));
 }
 
+bool PressMenuKey(DWORD processId, WORD virtualKey) {
+    const HWND menu = WaitForMenuWindow(processId, 0);
+    if (!menu) return false;
+    const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+    const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
+    const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    return PostMessageW(menu, WM_KEYDOWN, virtualKey, down) && PostMessageW(menu, WM_KEYUP, virtualKey, up);
+}
+
 namespace {
 INPUT MouseMove(POINT point) {
     INPUT input = {};

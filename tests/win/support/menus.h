@@ -29,6 +29,11 @@ HMENU MenuOfWindow(HWND menuWindow);
 
 // One key pressed and released through SendInput, as from the keyboard.
 void PressKey(WORD virtualKey);
+// One key pressed and released in the open popup menu of a process, posted
+// to its menu window: the menu loop takes posted keys in order, where keys
+// from SendInput that follow each other closely are now and then dropped by
+// Wine's menu loop. False when the process has no menu open.
+bool PressMenuKey(DWORD processId, WORD virtualKey);
 // The mouse moved to a screen point, through SendInput; and its right button
 // pressed and released there.
 void MoveMouseTo(POINT point);
