@@ -10,17 +10,9 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-prefix_server_running() {
-  local pid
-  for pid in $(pgrep -x 'wineserver64|wineserver' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
-  done
-  return 1
-}
 restart_server() {
-  wineserver -k >/dev/null 2>&1
-  local deadline=$((SECONDS + 20))
-  while prefix_server_running && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+  # A failure to stop shows in the DPI read back afterwards.
+  "$root/tools/desktop/stop-server.sh" || true
 }
 logpixels() {
   local value
