@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_identity.h"
+#include "base/app_identity.h"
 #include "overlay/overlay.h"
 #include "reader/taskbar_reader.h"
 #include "render/renderer.h"
@@ -19,7 +19,7 @@ constexpr int32_t ZORDER_BURST_TICKS = 4;
 
 // The application object of a normal run: owns the renderer, the reader
 // thread, the overlays, two hidden windows, three WinEvent hooks and two timers.
-class App {
+class App final : public OverlayOwner {
 public:
     App();
     ~App();
@@ -41,7 +41,8 @@ public:
     void SyncOverlays();
     void KeepOverlaysOnTop();
     void StartZOrderBurst();
-    void OnOverlayLeftClick();
+    void OnOverlayLeftClick() override;
+    void OnOverlayRightClick() override { ShowContextMenu(); }
     void ShowContextMenu();
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -164,7 +164,7 @@ void App::SyncOverlays() {
         const bool known = std::any_of(overlays.begin(), overlays.end(),
                                        [&](const std::unique_ptr<Overlay>& overlay) { return overlay->taskbar == window; });
         if (known) continue;
-        auto overlay = std::make_unique<Overlay>(this, window);
+        auto overlay = std::make_unique<Overlay>(this, &renderer, instance, window);
         // Creation failing is retried on the next refresh.
         if (overlay->hwnd) overlays.push_back(std::move(overlay));
     }

@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "app/run_mode.h"
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "diag/diagnostics_report.h"
 #include "settings/uninstall.h"
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/app_identity.h"
+#include "base/app_identity.h"
 #include "settings/ui_language.h"
 
 void ShowErrorBox(MessageId id) { MessageBoxW(nullptr, GetMessageText(id), kAppTitle, MB_ICONERROR | MB_OK); }

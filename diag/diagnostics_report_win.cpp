@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "diag/report_lines.h"
 #include "diag/report_sections_win.h"
 #include "layout/keyboard_layout.h"

@@ -1,4 +1,4 @@
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "diag/report_lines.h"
 #include "diag/report_sections_win.h"
 

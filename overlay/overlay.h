@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "overlay/overlay_owner.h"
 #include "reader/taskbar_snapshot.h"
 #include "render/paint_types.h"
 
-class App;
+class Renderer;
 
 constexpr wchar_t kOverlayWindowClass[] = L"Vornik.Kestrola.Overlay";
 
@@ -20,8 +21,9 @@ bool RegisterOverlayClass(HINSTANCE instance);
 // UI thread only.
 class Overlay {
 public:
-    // Creates the window, hidden; `hwnd` stays null when that fails.
-    Overlay(App* owner, HWND taskbarWindow);
+    // Creates the window, hidden; `hwnd` stays null when that fails. The
+    // owner and the renderer outlive the overlay.
+    Overlay(OverlayOwner* owner, Renderer* renderer, HINSTANCE instance, HWND taskbarWindow);
     ~Overlay();
     Overlay(const Overlay&) = delete;
     Overlay& operator=(const Overlay&) = delete;
@@ -41,7 +43,8 @@ public:
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    App* app;
+    OverlayOwner* owner;
+    Renderer* renderer;
     HWND taskbar;
     HWND hwnd = nullptr;
     RECT rect{};

@@ -1,9 +1,9 @@
-#include "app/app.h"
 #include "layout/layout_choice.h"
 #include "layout/layout_label.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_rules.h"
 #include "overlay/overlay_update.h"
+#include "render/renderer.h"
 
 namespace {
 ElementRect ToElementRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -52,7 +52,7 @@ void Overlay::Update(const TaskbarSnapshot& snapshot, const SecondaryTaskbarInfo
         label = MakeLayoutLabel(LayoutLanguageId(reinterpret_cast<uintptr_t>(layout)));
         if (!indicator.found && label != measuredLabel) {
             measuredLabel = label;
-            measuredWidth = app->renderer.MeasureTextWidth(label, kDefaultFontFamily, kDefaultFontSize);
+            measuredWidth = renderer->MeasureTextWidth(label, kDefaultFontFamily, kDefaultFontSize);
         }
     }
     const TaskbarView taskbarView = ViewOf(*entry);
@@ -88,6 +88,6 @@ void Overlay::Redraw() {
     PaintStyle live = style;
     live.hot = hot;
     live.pressed = pressed;
-    app->renderer.Present(hwnd, rect, runs, live);
+    renderer->Present(hwnd, rect, runs, live);
     drawn = true;
 }

@@ -1,6 +1,6 @@
 #include "overlay/overlay.h"
 
-#include "app/app.h"
+#include "base/app_identity.h"
 #include "overlay/overlay_rules.h"
 
 namespace {
@@ -28,10 +28,11 @@ bool RegisterOverlayClass(HINSTANCE instance) {
     return RegisterClassExW(&windowClass) != 0;
 }
 
-Overlay::Overlay(App* owner, HWND taskbarWindow) : app(owner), taskbar(taskbarWindow) {
+Overlay::Overlay(OverlayOwner* overlayOwner, Renderer* overlayRenderer, HINSTANCE instance, HWND taskbarWindow)
+    : owner(overlayOwner), renderer(overlayRenderer), taskbar(taskbarWindow) {
     // The window procedure sets `hwnd` at WM_NCCREATE.
     CreateWindowExW(kOverlayExStyle, kOverlayWindowClass, kAppTitle, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                    app->instance, this);
+                    instance, this);
 }
 
 Overlay::~Overlay() {
@@ -85,14 +86,14 @@ LRESULT Overlay::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             POINT cursor = {};
             if (GetCursorPos(&cursor) && cursor.x >= rect.left && cursor.x < rect.right && cursor.y >= rect.top &&
                 cursor.y < rect.bottom)
-                app->OnOverlayLeftClick();
+                owner->OnOverlayLeftClick();
             Redraw();
         }
         return 0;
     case WM_RBUTTONDOWN:
         return 0;
     case WM_RBUTTONUP:
-        app->ShowContextMenu();
+        owner->OnOverlayRightClick();
         return 0;
     case WM_CAPTURECHANGED:
         if (pressed) {

@@ -1,7 +1,7 @@
 #include "render/renderer.h"
 
-#include "app/unique_handle.h"
-#include "render/gdi_scope.h"
+#include "base/unique_handle.h"
+#include "base/gdi_scope.h"
 
 namespace {
 // d2derr.h of some toolchains lacks it.

@@ -3,8 +3,8 @@
 #include <cwchar>
 #include <vector>
 
-#include "app/app_identity.h"
-#include "app/unique_handle.h"
+#include "base/app_identity.h"
+#include "base/unique_handle.h"
 #include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/cleanup_command.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "support/fake_shell.h"
 #include "support/process.h"
 

@@ -25,7 +25,7 @@ protected:
         taskbar = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"taskbar",
                                   WS_POPUP, 0, 1000, 800, 40, nullptr, nullptr, nullptr, nullptr);
         ShowWindow(taskbar, SW_SHOWNOACTIVATE);
-        app.overlays.push_back(std::make_unique<Overlay>(&app, taskbar));
+        app.overlays.push_back(std::make_unique<Overlay>(&app, &app.renderer, app.instance, taskbar));
         overlay = app.overlays.back().get();
         ASSERT_NE(overlay->hwnd, nullptr);
         overlay->SetShown(true);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_identity.h"
+#include "base/app_identity.h"
 #include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/message_table.h"

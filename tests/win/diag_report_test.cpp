@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "layout/keyboard_layout.h"
 #include "support/fake_shell.h"
 #include "support/installed_layout_key.h"

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "app/app.h"
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "layout/keyboard_layout.h"
 #include "reader_test_support.h"
 #include "support/fake_shell.h"

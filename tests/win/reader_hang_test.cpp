@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "reader/taskbar_reader.h"
 #include "reader_test_support.h"
 #include "support/fake_shell.h"

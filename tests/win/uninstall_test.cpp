@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_identity.h"
+#include "base/app_identity.h"
 #include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/message_table.h"

@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "support/process.h"
 
 namespace testsupport {

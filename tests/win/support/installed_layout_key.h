@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <string>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 
 // Adds a keyboard layout to the test desktop's list (HKLM, as the system keeps
 // them) for one test and removes it again. The test prefix lists no layout keys

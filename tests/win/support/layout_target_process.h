@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "support/process.h"
 
 // layout_target.exe, started beside the test executable: a foreground window

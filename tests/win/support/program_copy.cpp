@@ -1,6 +1,6 @@
 #include "support/program_copy.h"
 
-#include "app/app_identity.h"
+#include "base/app_identity.h"
 
 namespace testsupport {
 

@@ -2,7 +2,7 @@
 
 #include "support/process.h"
 
-#include "render/gdi_scope.h"
+#include "base/gdi_scope.h"
 
 namespace {
 constexpr wchar_t kOverlayClass[] = L"Vornik.Kestrola.Test.RenderOverlay";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "render/renderer.h"
 
 // What the renderer tests share: pixels read back from a presentation or

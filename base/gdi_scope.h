@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 
 // The screen's device context, released when the owner ends.
 struct ScreenDcTraits {
