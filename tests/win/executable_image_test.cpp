@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -58,6 +59,22 @@ TEST_F(ExecutableImage, ImportsOnlySystemLibraries) {
         EXPECT_TRUE(system.count(name)) << "imports " << name;
     }
     EXPECT_GT(count, 0);
+}
+
+// The shipped image is the size-optimised, stripped release build: no symbol
+// table, no debug sections (their long names are kept in a string table the
+// section headers point at with "/<offset>"), and at most 300 KB.
+TEST_F(ExecutableImage, IsStrippedAndSmall) {
+    EXPECT_EQ(nt->FileHeader.PointerToSymbolTable, 0u);
+    EXPECT_EQ(nt->FileHeader.NumberOfSymbols, 0u);
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        const std::string name(reinterpret_cast<const char*>(section->Name),
+                               strnlen(reinterpret_cast<const char*>(section->Name), IMAGE_SIZEOF_SHORT_NAME));
+        EXPECT_NE(name.rfind(".debug", 0), 0u) << name;
+        EXPECT_NE(name.rfind("/", 0), 0u) << "section with a long name (debug data): " << name;
+    }
+    EXPECT_LE(bytes.size(), 300u * 1024u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "kestrola_version.h"
 #include "support/process.h"
 
 namespace {
@@ -30,17 +31,34 @@ protected:
 
 TEST_F(ProgramResources, ManifestAsksNoElevationAndPerMonitorDpi) {
     const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
-    for (const char* expected : {
-             R"(<assemblyIdentity type="win32" name="Vornik.Kestrola" version="1.0.0.0"/>)",
-             R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
-             R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)",
-             R"(>true/PM</dpiAware>)",
-             R"(>PerMonitorV2</dpiAwareness>)",
+    const std::string identity =
+        std::string(R"(<assemblyIdentity type="win32" name="Vornik.Kestrola" version=")") + KESTROLA_VERSION_QUAD + R"("/>)";
+    for (const std::string& expected : {
+             identity,
+             std::string(R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)"),
+             std::string(R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)"),
+             std::string(R"(>true/PM</dpiAware>)"),
+             std::string(R"(>PerMonitorV2</dpiAwareness>)"),
          })
         EXPECT_NE(manifest.find(expected), std::string::npos) << expected;
 }
 
-TEST_F(ProgramResources, VersionBlockNamesTheProgram) {
+// Common Controls version 6 gives the question and error boxes themed buttons.
+TEST_F(ProgramResources, ManifestDependsOnCommonControlsSix) {
+    const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+    const size_t dependency = manifest.find("<dependentAssembly>");
+    ASSERT_NE(dependency, std::string::npos);
+    const std::string assembly = manifest.substr(dependency, manifest.find("</dependentAssembly>") - dependency);
+    for (const char* expected : {R"(type="win32")", R"(name="Microsoft.Windows.Common-Controls")",
+                                 R"(version="6.0.0.0")", R"(publicKeyToken="6595b64144ccf1df")",
+                                 R"(processorArchitecture="*")", R"(language="*")"})
+        EXPECT_NE(assembly.find(expected), std::string::npos) << expected;
+}
+
+// The version block is what Explorer's properties, Task Manager and the
+// startup-apps list show: the version of this build, who publishes it and
+// what it is.
+TEST_F(ProgramResources, VersionBlockNamesTheProgramAndItsPublisher) {
     const std::wstring path = testsupport::ProgramPath();
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -51,22 +69,33 @@ TEST_F(ProgramResources, VersionBlockNamesTheProgram) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    const DWORD versionMs = (KESTROLA_VERSION_MAJOR << 16) | KESTROLA_VERSION_MINOR;
+    const DWORD versionLs = KESTROLA_VERSION_PATCH << 16;
+    EXPECT_EQ(fixed->dwFileVersionMS, versionMs);
+    EXPECT_EQ(fixed->dwFileVersionLS, versionLs);
+    EXPECT_EQ(fixed->dwProductVersionMS, versionMs);
+    EXPECT_EQ(fixed->dwProductVersionLS, versionLs);
 
-    const std::pair<const wchar_t*, const wchar_t*> strings[] = {
-        {L"FileDescription", L"Vornik.Kestrola"}, {L"FileVersion", L"1.0.0"},
-        {L"ProductName", L"Vornik.Kestrola"},     {L"ProductVersion", L"1.0.0"},
-        {L"OriginalFilename", L"Vornik.Kestrola.exe"},
-    };
-    for (const auto& [name, value] : strings) {
+    auto text = [&](const wchar_t* name) -> std::wstring {
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-        wchar_t* text = nullptr;
-        ASSERT_TRUE(VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&text), &length)) << name;
-        EXPECT_STREQ(text, value) << name;
-    }
+        wchar_t* value = nullptr;
+        UINT chars = 0;
+        if (!VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &chars)) return L"(missing)";
+        return value;
+    };
+    const std::pair<const wchar_t*, std::wstring> strings[] = {
+        {L"CompanyName", L"Vornik"},
+        {L"FileDescription", L"Keyboard layout indicator on secondary taskbars"},
+        {L"FileVersion", L"" KESTROLA_VERSION_TEXT},
+        {L"InternalName", L"Vornik.Kestrola"},
+        {L"OriginalFilename", L"Vornik.Kestrola.exe"},
+        {L"ProductName", L"Vornik.Kestrola"},
+        {L"ProductVersion", L"" KESTROLA_VERSION_TEXT},
+    };
+    for (const auto& [name, value] : strings) EXPECT_EQ(text(name), value) << name;
+    // The licence's own copyright line.
+    EXPECT_EQ(text(L"LegalCopyright").rfind(L"Copyright ", 0), 0u) << "LegalCopyright";
+    EXPECT_NE(text(L"LegalCopyright").find(L"Vornik.Kestrola"), std::wstring::npos) << "LegalCopyright";
 }
 
 #pragma pack(push, 2)

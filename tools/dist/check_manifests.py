@@ -4,16 +4,22 @@
     check_manifests.py DIST_DIR SOURCE_DIR
 
 Each winget manifest and the Scoop manifest must satisfy its schema
-(packaging/schemas), and the set must agree with the package it describes:
-one identifier and version, the zip's real hash, the download address from
-packaging/release-location.conf, files that exist inside the zip, and the
+(packaging/schemas, written from the published winget 1.6.0 and Scoop
+schemas), and the set must agree with the package it describes: one
+identifier and version (the project's, also in the executable's version
+block), the zip's real hash, the addresses from
+packaging/release-location.conf, files that exist inside the zip, one command
+alias, Scoop's update rules that find this very release again, and the
 folder and file names the winget repository expects. Prints every problem
 and exits 1 when there is one.
 """
+import datetime
 import glob
 import hashlib
 import json
 import os
+import re
+import struct
 import sys
 import zipfile
 
@@ -35,7 +41,8 @@ def load_schemas(source):
 
 def schema_problems(document, schema_id, store, label):
     resolver = jsonschema.RefResolver(base_uri=schema_id, referrer=store[schema_id], store=store)
-    validator = jsonschema.Draft7Validator(store[schema_id], resolver=resolver)
+    validator = jsonschema.Draft7Validator(store[schema_id], resolver=resolver,
+                                           format_checker=jsonschema.FormatChecker())
     return [f"{label}: {'/'.join(map(str, e.absolute_path)) or '(top)'}: {e.message}"
             for e in validator.iter_errors(document)]
 
@@ -45,23 +52,46 @@ def file_sha256(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def exe_version(image):
+    """The file version of an executable's version block, as "a.b.c", or None."""
+    at = image.find(struct.pack("<I", 0xFEEF04BD))
+    if at < 0:
+        return None
+    most, least = struct.unpack_from("<II", image, at + 8)
+    return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}"
+
+
+def version_tuple(text):
+    return tuple(int(part) for part in text.split("."))
+
+
 def check(dist, source):
     problems = []
     store = load_schemas(source)
     version = package.read_version(source)
     location = package.read_location(source)
-    zip_name = f"{package.PACKAGE_ID}-{version}-x64.zip"
+    zip_name = package.zip_name(version)
     zip_path = os.path.join(dist, zip_name)
     if not os.path.isfile(zip_path):
         return [f"no package {zip_name}"]
     digest = file_sha256(zip_path)
     with zipfile.ZipFile(zip_path) as archive:
         zip_entries = set(archive.namelist())
-    url = location["DOWNLOAD_URL"].replace("{version}", version).replace("{file}", zip_name)
+        contents = {name: archive.read(name) for name in zip_entries}
+    url = package.download_url(location, version, zip_name)
 
-    for wanted in (package.EXE_NAME, "README.md", "LICENSE"):
+    for wanted in (package.EXE_NAME, package.USER_README, "LICENSE"):
         if wanted not in zip_entries:
             problems.append(f"zip: {wanted} missing")
+    if package.EXE_NAME in contents and exe_version(contents[package.EXE_NAME]) != version:
+        problems.append(f"zip: the executable's version block says {exe_version(contents[package.EXE_NAME])}, "
+                        f"not {version}")
+    # The zipped README is read from the unpacked folder: whatever it links
+    # must be in the zip.
+    readme = contents.get(package.USER_README, b"").decode("utf-8", "replace")
+    for target in re.findall(r"\]\(([^)#]+)", readme) + re.findall(r"\b(docs/\S+)", readme):
+        if not re.match(r"[a-z]+://", target) and target not in zip_entries:
+            problems.append(f"zip: {package.USER_README} links {target}, which is not in the zip")
 
     sums_path = os.path.join(dist, "SHA256SUMS")
     sums = open(sums_path, encoding="utf-8").read() if os.path.isfile(sums_path) else ""
@@ -102,9 +132,44 @@ def check(dist, source):
             problems.append("winget installer: InstallerSha256 is not the zip's hash")
         if entry.get("InstallerUrl") != url:
             problems.append("winget installer: InstallerUrl is not the release download address")
+    # winget's own validation: an archive names the installer inside it.
+    for entry in installer.get("Installers") or [{}]:
+        merged = dict(installer, **entry)
+        if merged.get("InstallerType") == "zip":
+            for key in ("NestedInstallerType", "NestedInstallerFiles"):
+                if not merged.get(key):
+                    problems.append(f"winget installer: a zip installer needs {key}")
+    aliases = set()
     for nested in installer.get("NestedInstallerFiles") or []:
         if nested.get("RelativeFilePath") not in zip_entries:
             problems.append(f"winget installer: {nested.get('RelativeFilePath')} is not in the zip")
+        if nested.get("PortableCommandAlias"):
+            aliases.add(nested["PortableCommandAlias"])
+    if aliases != {package.COMMAND} or installer.get("Commands") != [package.COMMAND]:
+        problems.append(f"winget installer: PortableCommandAlias and Commands are not [{package.COMMAND}]")
+    minimum = str(installer.get("MinimumOSVersion") or "0")
+    if re.fullmatch(r"[0-9]+(\.[0-9]+){0,3}", minimum) and \
+            version_tuple(minimum) < version_tuple(package.MINIMUM_OS_VERSION):
+        problems.append(f"winget installer: MinimumOSVersion {minimum} is below {package.MINIMUM_OS_VERSION}, "
+                        "the first Windows 10 with GetDpiForWindow")
+    epoch = os.environ.get("SOURCE_DATE_EPOCH", "")
+    if epoch.isdigit():
+        day = datetime.datetime.fromtimestamp(int(epoch), tz=datetime.timezone.utc).date().isoformat()
+        if str(installer.get("ReleaseDate")) != day:
+            problems.append(f"winget installer: ReleaseDate is not {day}, the day of SOURCE_DATE_EPOCH")
+    if locale:
+        if locale.get("PackageName") == package.PACKAGE_ID:
+            problems.append("winget locale: PackageName is the identifier, not a display name")
+        for key, wanted in (("PackageUrl", location["HOMEPAGE"]), ("PublisherUrl", location["PUBLISHER_URL"]),
+                            ("LicenseUrl", location["LICENSE_URL"])):
+            if locale.get(key) != wanted:
+                problems.append(f"winget locale: {key} is not the address in release-location.conf")
+        copyright_line, _ = package.read_copyright(source)
+        if locale.get("Copyright") != copyright_line:
+            problems.append("winget locale: Copyright is not the line in LICENSE")
+        for key in ("Moniker", "Author", "InstallationNotes"):
+            if not locale.get(key):
+                problems.append(f"winget locale: {key} missing")
 
     scoop_path = os.path.join(dist, "scoop", f"{package.SCOOP_NAME}.json")
     if not os.path.isfile(scoop_path):
@@ -125,6 +190,46 @@ def check(dist, source):
         for shortcut in scoop.get("shortcuts") or []:
             if shortcut and shortcut[0] not in zip_entries:
                 problems.append(f"scoop: shortcut target {shortcut[0]} is not in the zip")
+        if not scoop.get("shortcuts"):
+            problems.append("scoop: no Start-menu shortcut")
+        if not scoop.get("description"):
+            problems.append("scoop: description missing")
+        if not scoop.get("pre_uninstall"):
+            problems.append("scoop: no pre_uninstall to stop the running program")
+        bins = scoop.get("bin") or []
+        bins = [bins] if isinstance(bins, str) else bins
+        bin_pairs = [[b] if isinstance(b, str) else b for b in bins]
+        for pair in bin_pairs:
+            if pair and pair[0] not in zip_entries:
+                problems.append(f"scoop: bin target {pair[0]} is not in the zip")
+        if [pair[1] if len(pair) > 1 else None for pair in bin_pairs] != [package.COMMAND]:
+            problems.append(f"scoop: bin alias is not the winget command {package.COMMAND}")
+        problems += scoop_update_problems(scoop, version, url, zip_name)
+    return problems
+
+
+def scoop_update_problems(scoop, version, url, zip_name):
+    """checkver must find this release's version in the zip's name, and
+    autoupdate must give back this release's address and its SHA256SUMS."""
+    problems = []
+    checkver = scoop.get("checkver") or {}
+    pattern = checkver.get("regex") or checkver.get("re") if isinstance(checkver, dict) else checkver
+    try:
+        found = re.search(pattern or "(?!)", zip_name)
+    except re.error as error:
+        found = None
+        problems.append(f"scoop: checkver regex does not compile: {error}")
+    if not found or not found.groups() or found.group(1) != version:
+        problems.append(f"scoop: checkver does not read version {version} from {zip_name}")
+    update = ((scoop.get("autoupdate") or {}).get("architecture") or {}).get("64bit") or {}
+    if str(update.get("url", "")).replace("$version", version) != url:
+        problems.append("scoop: autoupdate url does not give this release's download address")
+    hash_url = str((update.get("hash") or {}).get("url", "")).replace("$baseurl", url.rsplit("/", 1)[0])
+    if hash_url != url.rsplit("/", 1)[0] + "/SHA256SUMS":
+        problems.append("scoop: autoupdate hash is not read from the SHA256SUMS beside the zip")
+    return problems
+
+
     return problems
 
 

@@ -1,19 +1,21 @@
 #!/usr/bin/python3
 """Release package: the portable zip, SHA256SUMS and the package manifests.
 
-    package.py --exe PATH --source DIR --out DIR
+    SOURCE_DATE_EPOCH=<commit time> package.py --exe PATH --source DIR --out DIR
 
 Writes into the output folder:
-    Vornik.Kestrola-<version>-x64.zip   executable, README.md, LICENSE
+    Vornik.Kestrola-<version>-x64.zip   executable, README.txt, LICENSE
     SHA256SUMS                           sha256sum format
     winget/manifests/v/Vornik/Kestrola/<version>/...   portable manifest set
     scoop/vornik-kestrola.json
 
-The same inputs give the same bytes: entries sorted, fixed times and modes.
-The version comes from the executable's version block (res/app.rc), the
-addresses from packaging/release-location.conf.
+The same inputs give the same bytes: entries sorted, their times the release
+time, fixed modes. The version is the CMake project version (CMakeLists.txt),
+the release date the day of SOURCE_DATE_EPOCH (the commit time), the
+addresses come from packaging/release-location.conf.
 """
 import argparse
+import datetime
 import hashlib
 import json
 import os
@@ -24,27 +26,65 @@ import zipfile
 import yaml
 
 PACKAGE_ID = "Vornik.Kestrola"
+PACKAGE_NAME = "Vornik Kestrola"
+PUBLISHER = "Vornik"
 EXE_NAME = "Vornik.Kestrola.exe"
+COMMAND = "kestrola"
 SCOOP_NAME = "vornik-kestrola"
 MANIFEST_VERSION = "1.6.0"
 LOCALE = "en-US"
 LICENSE_ID = "MIT"
+# The exe imports GetDpiForWindow, which Windows 10 has from version 1607 on.
+MINIMUM_OS_VERSION = "10.0.14393.0"
+# The user README in the zip: its text names only files the zip holds.
+USER_README = "README.txt"
 SHORT_DESCRIPTION = "Shows the keyboard layout indicator on every secondary taskbar."
 DESCRIPTION = (
     "Windows shows the keyboard layout (input language) indicator only on the primary "
     "taskbar. Vornik.Kestrola repeats it, in the same text, font and colour, on every "
     "secondary taskbar; a click there switches the layout, a right click opens its menu.")
-# The zip's entries carry this time (the earliest a zip can hold) and mode.
-ZIP_TIME = (1980, 1, 1, 0, 0, 0)
+INSTALLATION_NOTES = (
+    "Vornik.Kestrola has no window: its overlays on the secondary taskbars are the program. "
+    "Before `winget uninstall Vornik.Kestrola`, right-click an overlay, turn 'Start with Windows' "
+    "off and choose 'Exit'; do not use the program's own 'Uninstall...' command, which deletes "
+    "the executable winget keeps track of.")
+SCOOP_NOTES = ("Right-click an overlay on a secondary taskbar for the menu. "
+               "'scoop uninstall vornik-kestrola' stops the program and removes its autostart entry; "
+               "do not use the program's own 'Uninstall...' command with Scoop.")
+# The running instance quits on this message posted to its hidden top-level
+# window; the uninstall stops only a copy started from the app's own folder.
+REMOTE_QUIT_MESSAGE = 0x8002
+MAIN_WINDOW_CLASS = "Vornik.Kestrola.Main"
+AUTOSTART_VALUE = "Vornik.Kestrola"
+# The earliest time a zip entry can hold.
+ZIP_EARLIEST = datetime.datetime(1980, 1, 1, tzinfo=datetime.timezone.utc)
 ZIP_MODE = 0o100644
 
 
 def read_version(source):
-    with open(os.path.join(source, "res", "app.rc"), encoding="utf-8") as f:
-        found = re.search(r'VALUE\s+"ProductVersion",\s*"([0-9]+(?:\.[0-9]+){1,3})"', f.read())
+    with open(os.path.join(source, "CMakeLists.txt"), encoding="utf-8") as f:
+        found = re.search(r"^project\(\s*\S+\s+VERSION\s+([0-9]+\.[0-9]+\.[0-9]+)\b", f.read(), re.M)
     if not found:
-        sys.exit("package: no ProductVersion in res/app.rc")
+        sys.exit("package: no project(... VERSION x.y.z ...) in CMakeLists.txt")
     return found.group(1)
+
+
+def read_copyright(source):
+    """The licence's copyright line and the holder it names."""
+    with open(os.path.join(source, "LICENSE"), encoding="utf-8") as f:
+        for line in f:
+            found = re.match(r"Copyright \(c\) [0-9]{4}(?:-[0-9]{4})? (.+)$", line.strip())
+            if found:
+                return line.strip(), found.group(1)
+    sys.exit("package: no copyright line in LICENSE")
+
+
+def release_time():
+    """The commit time from SOURCE_DATE_EPOCH, as a UTC datetime."""
+    value = os.environ.get("SOURCE_DATE_EPOCH", "")
+    if not value.isdigit():
+        sys.exit("package: SOURCE_DATE_EPOCH (the release commit's time in seconds) is not set")
+    return datetime.datetime.fromtimestamp(int(value), tz=datetime.timezone.utc)
 
 
 def read_location(source):
@@ -55,17 +95,27 @@ def read_location(source):
             if line and not line.startswith("#"):
                 key, _, value = line.partition("=")
                 values[key.strip()] = value.strip()
-    for key in ("DOWNLOAD_URL", "HOMEPAGE"):
+    for key in ("DOWNLOAD_URL", "HOMEPAGE", "PUBLISHER_URL", "LICENSE_URL"):
         if not values.get(key):
             sys.exit(f"package: {key} missing from packaging/release-location.conf")
     return values
 
 
-def write_zip(path, entries):
-    """entries: (name in the zip, file on disk)."""
+def zip_name(version):
+    return f"{PACKAGE_ID}-{version}-x64.zip"
+
+
+def download_url(location, version, file):
+    return location["DOWNLOAD_URL"].replace("{version}", version).replace("{file}", file)
+
+
+def write_zip(path, entries, when):
+    """entries: (name in the zip, file on disk); when: the entries' time."""
+    when = max(when, ZIP_EARLIEST)
+    stamp = (when.year, when.month, when.day, when.hour, when.minute, when.second - when.second % 2)
     with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
         for name, source in sorted(entries):
-            info = zipfile.ZipInfo(name, date_time=ZIP_TIME)
+            info = zipfile.ZipInfo(name, date_time=stamp)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.create_system = 3  # Unix, so that the mode below is read
             info.external_attr = ZIP_MODE << 16
@@ -92,7 +142,8 @@ def yaml_document(kind, fields):
     return header + yaml.safe_dump(fields, sort_keys=False, allow_unicode=True, width=1000)
 
 
-def winget_manifests(version, url, digest):
+def winget_manifests(version, location, digest, released, source):
+    copyright_line, holder = read_copyright(source)
     common = {"PackageIdentifier": PACKAGE_ID, "PackageVersion": version}
     version_manifest = dict(common, DefaultLocale=LOCALE, ManifestType="version",
                             ManifestVersion=MANIFEST_VERSION)
@@ -100,20 +151,30 @@ def winget_manifests(version, url, digest):
                      InstallerType="zip",
                      NestedInstallerType="portable",
                      NestedInstallerFiles=[{"RelativeFilePath": EXE_NAME,
-                                            "PortableCommandAlias": "kestrola"}],
-                     MinimumOSVersion="10.0.0.0",
-                     Installers=[{"Architecture": "x64", "InstallerUrl": url,
+                                            "PortableCommandAlias": COMMAND}],
+                     MinimumOSVersion=MINIMUM_OS_VERSION,
+                     Commands=[COMMAND],
+                     ReleaseDate=released.date().isoformat(),
+                     Installers=[{"Architecture": "x64",
+                                  "InstallerUrl": download_url(location, version, zip_name(version)),
                                   "InstallerSha256": digest.upper()}],
                      ManifestType="installer",
                      ManifestVersion=MANIFEST_VERSION)
     locale = dict(common,
                   PackageLocale=LOCALE,
-                  Publisher="Vornik",
-                  PackageName=PACKAGE_ID,
+                  Publisher=PUBLISHER,
+                  PublisherUrl=location["PUBLISHER_URL"],
+                  Author=holder,
+                  PackageName=PACKAGE_NAME,
+                  PackageUrl=location["HOMEPAGE"],
                   License=LICENSE_ID,
+                  LicenseUrl=location["LICENSE_URL"],
+                  Copyright=copyright_line,
                   ShortDescription=SHORT_DESCRIPTION,
                   Description=DESCRIPTION,
-                  Tags=["keyboard-layout", "multi-monitor", "taskbar"],
+                  Moniker=COMMAND,
+                  Tags=["keyboard-layout", "input-language", "multi-monitor", "taskbar"],
+                  InstallationNotes=INSTALLATION_NOTES,
                   ManifestType="defaultLocale",
                   ManifestVersion=MANIFEST_VERSION)
     return {
@@ -128,15 +189,61 @@ def winget_folder(version):
     return os.path.join("winget", "manifests", publisher[0].lower(), publisher, name, version)
 
 
-def scoop_manifest(version, url, digest, homepage):
+# PowerShell run by `scoop uninstall` and `scoop update` before the app's
+# files go: Scoop cannot remove a running program. Only a copy started from
+# this app's own folder is stopped: first asked to quit the way the program's
+# own uninstall asks it, then, if it has not ended within 5 s, ended. The
+# autostart entry is removed on uninstall only, and only when it starts this
+# app's copy, so that an update keeps it.
+SCOOP_PRE_UNINSTALL = [
+    "$appFolder = Split-Path $dir -Parent",
+    "$running = @(Get-Process -Name '%(process)s' -ErrorAction SilentlyContinue | "
+    "Where-Object { $_.Path -and $_.Path.StartsWith(\"$appFolder\\\", [StringComparison]::OrdinalIgnoreCase) })",
+    "if ($running.Count -gt 0) {",
+    "    Add-Type -Namespace VornikKestrola -Name User32 -MemberDefinition @'",
+    "[DllImport(\"user32.dll\", CharSet = CharSet.Unicode)] public static extern IntPtr FindWindowW(string className, string title);",
+    "[DllImport(\"user32.dll\")] public static extern uint GetWindowThreadProcessId(IntPtr window, out uint processId);",
+    "[DllImport(\"user32.dll\")] public static extern bool PostMessageW(IntPtr window, uint message, IntPtr w, IntPtr l);",
+    "'@",
+    "    $window = [VornikKestrola.User32]::FindWindowW('%(window_class)s', '%(title)s')",
+    "    $owner = [uint32]0",
+    "    if ($window -ne [IntPtr]::Zero -and [VornikKestrola.User32]::GetWindowThreadProcessId($window, [ref]$owner) -and "
+    "$running.Id -contains $owner) {",
+    "        [void][VornikKestrola.User32]::PostMessageW($window, %(message)s, [IntPtr]::Zero, [IntPtr]::Zero)",
+    "    }",
+    "    try { $running | Wait-Process -Timeout 5 -ErrorAction Stop } catch { }",
+    "    $running | Where-Object { -not $_.HasExited } | Stop-Process -Force -ErrorAction SilentlyContinue",
+    "}",
+    "if ($cmd -eq 'uninstall') {",
+    "    $run = 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run'",
+    "    $command = (Get-ItemProperty -Path $run -Name '%(value)s' -ErrorAction SilentlyContinue).'%(value)s'",
+    "    if ($command -and $command.IndexOf($appFolder, [StringComparison]::OrdinalIgnoreCase) -ge 0) {",
+    "        Remove-ItemProperty -Path $run -Name '%(value)s' -ErrorAction SilentlyContinue",
+    "        Remove-ItemProperty -Path 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run' "
+    "-Name '%(value)s' -ErrorAction SilentlyContinue",
+    "    }",
+    "}",
+]
+
+
+def scoop_manifest(version, location, digest):
+    parameters = {"process": os.path.splitext(EXE_NAME)[0], "window_class": MAIN_WINDOW_CLASS,
+                  "title": PACKAGE_ID, "message": f"0x{REMOTE_QUIT_MESSAGE:04X}", "value": AUTOSTART_VALUE}
+    autoupdate_zip = download_url(location, "$version", zip_name("$version"))
     manifest = {
         "version": version,
         "description": SHORT_DESCRIPTION,
-        "homepage": homepage,
-        "license": LICENSE_ID,
-        "architecture": {"64bit": {"url": url, "hash": digest}},
-        "shortcuts": [[EXE_NAME, PACKAGE_ID]],
-        "notes": "Turn 'Start with Windows' off in the program's menu before uninstalling.",
+        "homepage": location["HOMEPAGE"],
+        "license": {"identifier": LICENSE_ID, "url": location["LICENSE_URL"]},
+        "notes": SCOOP_NOTES,
+        "architecture": {"64bit": {"url": download_url(location, version, zip_name(version)), "hash": digest}},
+        "bin": [[EXE_NAME, COMMAND]],
+        "shortcuts": [[EXE_NAME, PACKAGE_NAME]],
+        "pre_uninstall": [line % parameters for line in SCOOP_PRE_UNINSTALL],
+        "checkver": {"url": location["HOMEPAGE"], "regex": re.escape(PACKAGE_ID) + r"-([\d.]+)-x64\.zip"},
+        "autoupdate": {"architecture": {"64bit": {
+            "url": autoupdate_zip,
+            "hash": {"url": "$baseurl/SHA256SUMS", "regex": "$sha256\\s+\\*?$basename"}}}},
     }
     return json.dumps(manifest, indent=4) + "\n"
 
@@ -150,21 +257,20 @@ def main():
 
     version = read_version(args.source)
     location = read_location(args.source)
-    zip_name = f"{PACKAGE_ID}-{version}-x64.zip"
+    released = release_time()
+    name = zip_name(version)
     os.makedirs(args.out, exist_ok=True)
-    zip_path = os.path.join(args.out, zip_name)
+    zip_path = os.path.join(args.out, name)
     write_zip(zip_path, [(EXE_NAME, args.exe),
-                         ("README.md", os.path.join(args.source, "README.md")),
-                         ("LICENSE", os.path.join(args.source, "LICENSE"))])
+                         (USER_README, os.path.join(args.source, "packaging", USER_README)),
+                         ("LICENSE", os.path.join(args.source, "LICENSE"))], released)
     digest = sha256(zip_path)
-    write_text(os.path.join(args.out, "SHA256SUMS"), f"{digest}  {zip_name}\n")
+    write_text(os.path.join(args.out, "SHA256SUMS"), f"{digest}  {name}\n")
 
-    url = location["DOWNLOAD_URL"].replace("{version}", version).replace("{file}", zip_name)
     folder = os.path.join(args.out, winget_folder(version))
-    for name, text in winget_manifests(version, url, digest).items():
-        write_text(os.path.join(folder, name), text)
-    write_text(os.path.join(args.out, "scoop", f"{SCOOP_NAME}.json"),
-               scoop_manifest(version, url, digest, location["HOMEPAGE"]))
+    for file, text in winget_manifests(version, location, digest, released, args.source).items():
+        write_text(os.path.join(folder, file), text)
+    write_text(os.path.join(args.out, "scoop", f"{SCOOP_NAME}.json"), scoop_manifest(version, location, digest))
     print(f"{zip_path}\n{digest}")
 
 

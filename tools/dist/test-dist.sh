@@ -2,7 +2,10 @@
 # Test of `make dist`: the working tree's sources, copied into two folders of
 # different names and depths, are each packaged in a build tree of their own;
 # the two zips must be byte for byte the same, and the package manifests of
-# one must pass their checks.
+# one must pass their checks. In a git checkout the sources are the files git
+# knows (committed or not, ignored ones left out) and the release time is the
+# last commit's; in an unpacked source archive they are every file outside
+# build/, and the release time is SOURCE_DATE_EPOCH or else a fixed one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -16,12 +19,20 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ]; then
+  list_sources() { git ls-files -z --cached --others --exclude-standard; }
+  export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+else
+  list_sources() { find . -path ./build -prune -o -path ./.git -prune -o \( -type f -o -type l \) -printf '%P\0'; }
+  export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1767225600}
+  echo "not a git checkout: packaging every file outside build/, release time $SOURCE_DATE_EPOCH"
+fi
+
 copies=("$work/a/src" "$work/second/copy/of/the/sources")
 jobs=$(( (${JOBS:-4} + 1) / 2 ))
 for dir in "${copies[@]}"; do
   mkdir -p "$dir"
-  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-     xargs -0 -I{} cp --parents -P {} "$dir/") 2>/dev/null
+  (cd "$root" && list_sources | xargs -0 -I{} cp --parents -P {} "$dir/")
   BUILD=out JOBS=$jobs "$dir/tools/dist/make-dist.sh" >"$dir.log" 2>&1 &
   pids+=($!)
 done

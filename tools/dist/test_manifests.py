@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Test of the package manifests: the set package.py wrote passes the checks,
-and each of a table of broken copies is caught with the reason.
+each of a table of broken copies is caught with the reason, and each of a
+table of copies with optional fields the published formats document passes.
 
     test_manifests.py DIST_DIR SOURCE_DIR
 """
@@ -9,6 +10,7 @@ import os
 import shutil
 import sys
 import tempfile
+import zipfile
 
 import yaml
 
@@ -36,6 +38,18 @@ def edit_scoop(change):
         change(document)
         with open(path, "w", encoding="utf-8") as f:
             json.dump(document, f)
+    return apply
+
+
+def rewrite_readme(text):
+    def apply(dist, version):
+        path = os.path.join(dist, package.zip_name(version))
+        with zipfile.ZipFile(path) as archive:
+            entries = {name: archive.read(name) for name in archive.namelist()}
+        entries[package.USER_README] = text.encode()
+        with zipfile.ZipFile(path, "w") as archive:
+            for name, data in entries.items():
+                archive.writestr(name, data)
     return apply
 
 
@@ -77,12 +91,65 @@ CASES = [
     ("field unknown to the format", edit_yaml(LOCALE, lambda d: d.update(Homepage="x")), "Homepage"),
     ("wrong manifest type", edit_yaml(VERSION, lambda d: d.update(ManifestType="singleton")), "ManifestType"),
     ("default locale manifest missing", remove_file("{folder}/" + LOCALE), "missing"),
+    ("release date not a date", edit_yaml(INSTALLER, lambda d: d.update(ReleaseDate="2026-13-40")), "ReleaseDate"),
+    ("release date not the commit's day", edit_yaml(INSTALLER, lambda d: d.update(ReleaseDate="2001-01-01")),
+     "ReleaseDate"),
+    ("Windows too old for the exe", edit_yaml(INSTALLER, lambda d: d.update(MinimumOSVersion="10.0.10240.0")),
+     "MinimumOSVersion"),
+    ("OS version of five parts", edit_yaml(INSTALLER, lambda d: d.update(MinimumOSVersion="10.0.14393.0.1")),
+     "MinimumOSVersion"),
+    ("command alias differs from Commands", edit_yaml(INSTALLER, lambda d: d.update(Commands=["other"])),
+     "Commands"),
+    ("package name is the identifier", edit_yaml(LOCALE, lambda d: d.update(PackageName=package.PACKAGE_ID)),
+     "PackageName"),
+    ("moniker too long", edit_yaml(LOCALE, lambda d: d.update(Moniker="m" * 41)), "Moniker"),
+    ("copyright not the licence's", edit_yaml(LOCALE, lambda d: d.update(Copyright="Copyright nobody")),
+     "Copyright"),
+    ("licence address not a web address", edit_yaml(LOCALE, lambda d: d.update(LicenseUrl="file:///LICENSE")),
+     "LicenseUrl"),
     ("stale scoop hash", edit_scoop(lambda d: d["architecture"]["64bit"].update(hash="1" * 64)), "hash"),
     ("scoop without homepage", edit_scoop(lambda d: d.pop("homepage")), "homepage"),
+    ("scoop without licence", edit_scoop(lambda d: d.pop("license")), "license"),
+    ("scoop field unknown to the format", edit_scoop(lambda d: d.update(binaries="x")), "binaries"),
     ("scoop shortcut to a missing file", edit_scoop(lambda d: d.update(shortcuts=[["Other.exe", "X"]])),
+     "not in the zip"),
+    ("scoop without a shortcut", edit_scoop(lambda d: d.pop("shortcuts")), "shortcut"),
+    ("scoop bin alias differs from winget's", edit_scoop(lambda d: d.update(bin=[[package.EXE_NAME, "kst"]])),
+     "bin alias"),
+    ("scoop without pre_uninstall", edit_scoop(lambda d: d.pop("pre_uninstall")), "pre_uninstall"),
+    ("checkver that misses the version", edit_scoop(lambda d: d["checkver"].update(regex="x64-([0-9]+)")),
+     "checkver"),
+    ("autoupdate address of another file",
+     edit_scoop(lambda d: d["autoupdate"]["architecture"]["64bit"].update(url="https://elsewhere.invalid/$version.zip")),
+     "autoupdate url"),
+    ("autoupdate hash not from SHA256SUMS",
+     edit_scoop(lambda d: d["autoupdate"]["architecture"]["64bit"]["hash"].update(url="$baseurl/other.txt")),
+     "SHA256SUMS"),
+    ("zipped README links a file outside the zip", rewrite_readme("See [the manual](docs/manual.md).\n"),
      "not in the zip"),
     ("SHA256SUMS stale", lambda dist, _v: open(os.path.join(dist, "SHA256SUMS"), "w").write("0  x.zip\n"),
      "SHA256SUMS"),
+]
+
+
+# Fields the published formats document, with valid values: none may be refused.
+ACCEPTED = [
+    ("winget installer with scope, modes and per-installer fields",
+     edit_yaml(INSTALLER, lambda d: (d.update(Scope="user", InstallModes=["silent"], UpgradeBehavior="install",
+                                              FileExtensions=["txt"], Platform=["Windows.Desktop"]),
+                                     first_installer(d).update(ReleaseDate=d["ReleaseDate"], Commands=d["Commands"],
+                                                               InstallerLocale="en-US")))),
+    ("winget locale with every optional text and address",
+     edit_yaml(LOCALE, lambda d: d.update(PublisherSupportUrl="https://example.invalid/support",
+                                          PrivacyUrl="https://example.invalid/privacy", ReleaseNotes="Fixes.",
+                                          ReleaseNotesUrl="https://example.invalid/notes",
+                                          CopyrightUrl="https://example.invalid/c",
+                                          Documentations=[{"DocumentLabel": "Guide",
+                                                           "DocumentUrl": "https://example.invalid/guide"}]))),
+    ("scoop with persist, depends, suggest, notes as lines and a plain bin",
+     edit_scoop(lambda d: d.update(persist="settings", depends="git", suggest={"x": "y"}, notes=["a", "b"],
+                                   post_uninstall="Write-Host done"))),
+    ("scoop licence as a plain identifier", edit_scoop(lambda d: d.update(license="MIT"))),
 ]
 
 
@@ -101,11 +168,19 @@ def main():
             problems = check_manifests.check(copy, source)
         if not any(expected in p for p in problems):
             failures.append(f"{name}: not caught (reported: {problems or 'nothing'})")
+    for name, change in ACCEPTED:
+        with tempfile.TemporaryDirectory() as scratch:
+            copy = os.path.join(scratch, "dist")
+            shutil.copytree(dist, copy)
+            change(copy, version)
+            problems = check_manifests.check(copy, source)
+        if problems:
+            failures.append(f"{name}: refused ({'; '.join(problems)})")
     for failure in failures:
         print("FAIL", failure)
     if failures:
         sys.exit(1)
-    print("package manifests: the written set passes and every broken copy is caught")
+    print("package manifests: the written set passes, every broken copy is caught, every documented field is accepted")
 
 
 if __name__ == "__main__":
