@@ -4,7 +4,7 @@ SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps exe win native demo dist bench soak test test-native test-win test-dist clean
+.PHONY: deps exe win native demo dist bench soak test test-native test-win test-dist test-clang clean
 
 deps:
 	@tools/install-deps.sh
@@ -50,7 +50,14 @@ endif
 test-dist: deps
 	JOBS=$(JOBS) tools/dist/test-dist.sh
 
-test: test-native test-win test-dist
+# The product sources built by a second compiler, clang in MinGW mode, with
+# its extra warnings as errors (cmake/clang-mingw-w64-x86_64.cmake).
+test-clang: deps
+	cmake -S . -B $(BUILD)/clang -DCMAKE_TOOLCHAIN_FILE=cmake/clang-mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKESTROLA_BUILD_TESTS=OFF -DKESTROLA_WARNINGS_AS_ERRORS=ON
+	cmake --build $(BUILD)/clang --target Vornik.Kestrola -j $(JOBS)
+
+test: test-native test-win test-dist test-clang
 
 # build/dist: the portable zip, SHA256SUMS, winget and Scoop manifests.
 dist: deps

@@ -22,7 +22,7 @@ HMENU BuildMenu() {
     HMENU language = CreatePopupMenu();
     AppendMenuW(language, MF_STRING, CmdLangRussian, L"Русский");
     AppendMenuW(language, MF_STRING, CmdLangEnglish, L"English");
-    CheckMenuRadioItem(language, CmdLangRussian, CmdLangEnglish, CmdLangRussian + GetUiLanguage(), MF_BYCOMMAND);
+    CheckMenuRadioItem(language, CmdLangRussian, CmdLangEnglish, CmdLangRussian + static_cast<UINT>(GetUiLanguage()), MF_BYCOMMAND);
 
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING | (IsAutostartEnabled() ? MF_CHECKED : MF_UNCHECKED), CmdAutostart,

@@ -15,7 +15,7 @@ class TaskbarScanner {
 public:
     using TickSource = ULONGLONG(WINAPI*)();
 
-    explicit TaskbarScanner(TickSource tick = &GetTickCount64) : tick(tick) {}
+    explicit TaskbarScanner(TickSource tickSource = &GetTickCount64) : tick(tickSource) {}
     TaskbarScanner(const TaskbarScanner&) = delete;
     TaskbarScanner& operator=(const TaskbarScanner&) = delete;
 
