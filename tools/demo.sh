@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# `make demo`: the real program under Wine on the two-monitor test desktop
-# (tools/desktop/session.sh): waits until its overlays are presented, saves
+# `make demo`: the real program under Wine on a virtual desktop of three
+# monitors side by side (tools/demo/three-monitors.sh, on the headless display
+# of a wine-session: never the person's own display, whose monitors stay as
+# they are). It waits until the overlays are presented, saves
 # build/demo/screenshot.png, clicks one, saves build/demo/after-click.png with
-# the new label on every overlay. With DISPLAY naming a running X server the
-# desktop is shown there (split into the same two monitors when it is one
-# 1920 x 1080 monitor, put back afterwards) and stays until Ctrl-C.
+# the new label on every overlay, and composes the README picture
+# build/demo/readme.png (copied to docs/screenshot.png, it is the README's).
+# With DISPLAY naming a running X server the virtual desktop is also shown
+# there, in a window, until Ctrl-C; an overlay is clicked every few seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-build}
@@ -13,23 +16,33 @@ out=$build/demo
 rm -rf "$out"
 mkdir -p "$out"
 
-session=()
+viewer_display=""
 stay=""
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  session=(--real-display)
+  viewer_display=$DISPLAY
   stay=--stay
-  echo "Showing the demo on $DISPLAY; press Ctrl-C to end it."
+  echo "Showing the demo's virtual desktop in a window on $DISPLAY; press Ctrl-C to end it."
 fi
 
-export DEMO_OUT=$out DEMO_RUNNER=$build/win/demo_runner.exe DEMO_STAY=$stay
-BUILD=$build "$root/tools/desktop/session.sh" "${session[@]}" -- bash -c '
+export DEMO_OUT=$out DEMO_RUNNER=$build/win/demo_runner.exe DEMO_STAY=$stay DEMO_VIEWER_DISPLAY=$viewer_display
+"$root/tools/wine-session.sh" --prefix "$build/wineprefix-demo" -- "$root/tools/demo/three-monitors.sh" -- bash -c '
   set -euo pipefail
+  # The three monitors take the top 1920 x 480 of the virtual display.
+  shoot() { import -window root -crop 1920x480+0+0 +repage "$1"; }
   # A session of its own: Ctrl-C in the terminal reaches every process of its
   # group, and Wine ends a process on it before the runner could end the demo
   # cleanly; the stop file below ends it.
   setsid wine "$DEMO_RUNNER" "$(winepath -w "$DEMO_OUT")" $DEMO_STAY </dev/null >"$DEMO_OUT/runner.log" 2>&1 &
   runner=$!
+  viewer=""
+  feeder=""
+  stop_viewer() {
+    [ -n "$feeder" ] && kill "$feeder" 2>/dev/null
+    [ -n "$viewer" ] && kill "$viewer" 2>/dev/null
+    return 0
+  }
   trap "touch \"\$DEMO_OUT/stop\"" INT TERM
+  trap stop_viewer EXIT
   # Waits for a file the runner creates; fails with its log when it ends first.
   await() {
     until [ -e "$DEMO_OUT/$1" ]; do
@@ -42,14 +55,25 @@ BUILD=$build "$root/tools/desktop/session.sh" "${session[@]}" -- bash -c '
     done
   }
   await presented
-  import -window root "$DEMO_OUT/screenshot.png"
+  shoot "$DEMO_OUT/screenshot.png"
   touch "$DEMO_OUT/shot"
   await clicked
-  import -window root "$DEMO_OUT/after-click.png"
+  shoot "$DEMO_OUT/after-click.png"
   touch "$DEMO_OUT/done"
   if [ -n "$DEMO_STAY" ]; then
+    # The virtual desktop, copied twice a second into a picture that a viewer
+    # on the person'"'"'s display reloads.
+    ( while kill -0 $runner 2>/dev/null; do
+        shoot "$DEMO_OUT/live.tmp.png" && mv "$DEMO_OUT/live.tmp.png" "$DEMO_OUT/live.png"
+        sleep 0.5
+      done ) &
+    feeder=$!
+    cp "$DEMO_OUT/after-click.png" "$DEMO_OUT/live.png"
+    DISPLAY=$DEMO_VIEWER_DISPLAY display -title "Vornik.Kestrola demo (three virtual monitors)" \
+      -update 1 "$DEMO_OUT/live.png" >/dev/null 2>&1 &
+    viewer=$!
     echo "Screenshots: $DEMO_OUT/screenshot.png $DEMO_OUT/after-click.png"
-    echo "The demo runs until Ctrl-C: hover, click and right-click the overlays."
+    echo "The demo runs until Ctrl-C."
   fi
   set +e
   wait $runner
@@ -59,4 +83,6 @@ BUILD=$build "$root/tools/desktop/session.sh" "${session[@]}" -- bash -c '
   cat "$DEMO_OUT/runner.log"
   exit $rc
 '
+"$root/tools/demo/readme-picture.sh" "$out"
 echo "Screenshots: $out/screenshot.png $out/after-click.png"
+echo "README picture: $out/readme.png"

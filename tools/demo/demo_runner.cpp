@@ -1,16 +1,20 @@
 // Shows the program at work for `make demo` (tools/demo.sh takes the
-// screenshots): registers the UI Automation double, shows the two-monitor
-// desktop's taskbars and a foreground test window, starts the real program,
-// waits until an overlay is presented on every secondary taskbar, clicks one
-// and waits until every overlay shows the new label.
+// screenshots): on three monitors side by side (tools/demo/three-monitors.sh),
+// each with a wallpaper of its own and a visible edge, it registers the UI
+// Automation double, shows the primary taskbar on the first monitor, a
+// horizontal secondary taskbar on the second and a vertical one on the third,
+// and a foreground test window; starts the real program, waits until an
+// overlay is presented on every secondary taskbar, clicks one and waits until
+// every overlay shows the new label.
 //
 //   demo_runner.exe OUT_DIR [--stay]
 //
-// Files in OUT_DIR pace the run: the runner creates "presented" and waits for
+// Files in OUT_DIR pace the run: the runner writes "places.txt" (the
+// rectangles the README picture enlarges) and creates "presented", waits for
 // "shot" (the first screenshot taken), then creates "clicked" and waits for
-// "done". With --stay it keeps the desktop until "stop" exists, turning every
-// layout request of the test window into the indicator's new text, so that a
-// person can hover, click and right-click.
+// "done". With --stay it keeps the desktop until "stop" exists, clicking an
+// overlay every few seconds and turning each layout request of the test window
+// into the indicator's new text.
 #include <windows.h>
 
 #include <cstdio>
@@ -23,7 +27,6 @@
 #include "support/process.h"
 #include "tools/desktop/program_overlays.h"
 #include "tools/desktop/screen_pixels.h"
-#include "tools/desktop/two_monitor_desktop.h"
 
 using namespace testsupport;
 
@@ -32,7 +35,49 @@ constexpr DWORD kStartMs = 15000;
 constexpr DWORD kOverlayWaitMs = 30000;
 constexpr DWORD kLabelWaitMs = 10000;
 constexpr DWORD kPacingWaitMs = 120000;
+constexpr DWORD kStayClickMs = 3000;
 constexpr uint8_t kTextBrightness = 0xC0;  // the indicator's white text on the dark bar
+
+// Three 640 x 480 monitors side by side, the left one primary.
+constexpr int kMonitorWidth = 640, kMonitorHeight = 480, kMonitors = 3;
+constexpr RECT kPrimaryIndicator = {472, 432, 520, 480};
+constexpr RECT kHorizontalTaskbar = {640, 432, 1280, 480};
+constexpr RECT kVerticalTaskbar = {1848, 0, 1920, 480};
+
+// Scenario text for the fake shell: refs "indicator" and "indicator-text" on
+// the primary taskbar.
+constexpr wchar_t kScenario[] = LR"(# Monitor 1: the primary taskbar with the input indicator.
+taskbar primary primary rect=0,432,640,480
+  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,432,400,480
+    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=120,432,312,480
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=120,432,216,480
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=216,432,312,480
+  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=400,432,640,480
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Volume" rect=424,432,472,480 ref=volume
+      element class=TextBlock id=InnerTextBlock type=text name="\uE995" rect=438,446,458,466 font="Segoe Fluent Icons" size=12 weight=400 color=0xFFFFFF
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator ENG" rect=472,432,520,480 ref=indicator
+      element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=481,446,511,466 font="Segoe UI" size=9 weight=400 color=0xFFFFFF ref=indicator-text
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock 12:00" rect=544,432,640,480 ref=clock
+      element class=TextBlock id=InnerTextBlock type=text name="12:00" rect=568,446,616,466 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
+# Monitor 2: a secondary taskbar along the bottom.
+taskbar horizontal secondary rect=640,432,1280,480
+  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=640,432,1000,480
+    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=800,432,992,480
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=800,432,896,480
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=896,432,992,480
+  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1120,432,1280,480
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=1120,432,1168,480
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock 12:00" rect=1176,432,1272,480
+# Monitor 3: a secondary taskbar along the right edge.
+taskbar vertical secondary rect=1848,0,1920,480
+  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=1848,0,1920,300
+    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=1848,100,1920,244
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=1848,100,1920,172
+      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=1848,172,1920,244
+  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1848,328,1920,480
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=1848,328,1920,376
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock 12:00" rect=1848,408,1920,456
+)";
 
 std::wstring g_out;
 
@@ -77,6 +122,138 @@ std::vector<uint32_t> Pixels(HWND window) {
     return GetWindowRect(window, &r) ? desktop::CaptureScreen(r) : std::vector<uint32_t>{};
 }
 
+// A wallpaper for each monitor, below every other window: its own colours, a
+// dark edge where one monitor ends and the next begins, and its name.
+struct Wallpaper {
+    COLORREF top, bottom;
+    const wchar_t* name;
+};
+constexpr Wallpaper kWallpapers[kMonitors] = {
+    {RGB(0x1F, 0x4E, 0x79), RGB(0x5B, 0x9B, 0xD5), L"Monitor 1 (primary)"},
+    {RGB(0x38, 0x57, 0x23), RGB(0x70, 0xAD, 0x47), L"Monitor 2 (secondary)"},
+    {RGB(0x7F, 0x3F, 0x00), RGB(0xED, 0x7D, 0x31), L"Monitor 3 (secondary)"},
+};
+constexpr wchar_t kWallpaperClass[] = L"Kestrola.Demo.Wallpaper";
+constexpr int kEdge = 4;
+
+COLORREF Blend(COLORREF a, COLORREF b, int step, int steps) {
+    auto mix = [&](int x, int y) { return x + (y - x) * step / steps; };
+    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+}
+
+void PaintWallpaper(HWND window, const Wallpaper& wallpaper) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    constexpr int kBands = 48;
+    for (int band = 0; band < kBands; ++band) {
+        RECT r = {client.left, client.bottom * band / kBands, client.right, client.bottom * (band + 1) / kBands};
+        HBRUSH brush = CreateSolidBrush(Blend(wallpaper.top, wallpaper.bottom, band, kBands - 1));
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+    HBRUSH edge = CreateSolidBrush(RGB(0x10, 0x10, 0x10));
+    const RECT sides[] = {{0, 0, client.right, kEdge},
+                          {0, client.bottom - kEdge, client.right, client.bottom},
+                          {0, 0, kEdge, client.bottom},
+                          {client.right - kEdge, 0, client.right, client.bottom}};
+    for (const RECT& side : sides) FillRect(dc, &side, edge);
+    DeleteObject(edge);
+    HFONT font = CreateFontW(-36, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    RECT text = {client.left, 24, client.right - 72, 84};
+    DrawTextW(dc, wallpaper.name, -1, &text, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK WallpaperProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+        break;
+    case WM_PAINT:
+        PaintWallpaper(window, *reinterpret_cast<const Wallpaper*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+        return 0;
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_WINDOWPOSCHANGING:
+        reinterpret_cast<WINDOWPOS*>(l)->hwndInsertAfter = HWND_BOTTOM;
+        return 0;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+// The wallpapers' own thread paints them while the runner waits.
+class Wallpapers {
+public:
+    bool Show() {
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &Wallpapers::Run, ready, 0, &threadId_);
+        const bool ok = thread_ && WaitForSingleObject(ready, kStartMs) == WAIT_OBJECT_0;
+        CloseHandle(ready);
+        return ok;
+    }
+    ~Wallpapers() {
+        if (!thread_) return;
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread_, kStartMs);
+        CloseHandle(thread_);
+    }
+
+private:
+    static DWORD WINAPI Run(void* ready) {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = WallpaperProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kWallpaperClass;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        RegisterClassW(&windowClass);
+        std::vector<HWND> windows;
+        for (int i = 0; i < kMonitors; ++i) {
+            windows.push_back(CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kWallpaperClass, L"",
+                                              WS_POPUP | WS_VISIBLE, i * kMonitorWidth, 0, kMonitorWidth,
+                                              kMonitorHeight, nullptr, nullptr, windowClass.hInstance,
+                                              const_cast<Wallpaper*>(&kWallpapers[i])));
+        }
+        for (HWND window : windows)
+            if (!window) return 1;
+        for (HWND window : windows) UpdateWindow(window);
+        SetEvent(static_cast<HANDLE>(ready));
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+        for (HWND window : windows) DestroyWindow(window);
+        return 0;
+    }
+
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+};
+
+void WriteRect(FILE* file, const char* name, const RECT& r) {
+    std::fprintf(file, "%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+}
+
+// The places the README picture enlarges, in screen pixels.
+bool WritePlaces(const std::vector<HWND>& overlays) {
+    FILE* file = _wfopen(OutFile(L"places.txt").c_str(), L"w");
+    if (!file) return false;
+    WriteRect(file, "indicator", kPrimaryIndicator);
+    for (size_t i = 0; i < overlays.size(); ++i) {
+        RECT r;
+        const std::string name = "overlay" + std::to_string(i + 1);
+        if (GetWindowRect(overlays[i], &r)) WriteRect(file, name.c_str(), r);
+    }
+    std::fclose(file);
+    return true;
+}
+
 class Program {
 public:
     bool Start() {
@@ -106,10 +283,12 @@ int wmain(int argc, wchar_t** argv) {
     g_out = argv[1];
     const bool stay = argc > 2 && std::wstring(argv[2]) == L"--stay";
 
+    Wallpapers wallpapers;
+    if (!wallpapers.Show()) return Fail("the wallpapers did not come up");
     fakeshell::DoubleRegistration registration;
     if (!registration.ok()) return Fail("cannot register the UI Automation double");
     fakeshell::FakeShell shell;
-    if (!shell.Start(desktop::TwoMonitorScenario())) {
+    if (!shell.Start(kScenario)) {
         std::fwprintf(stderr, L"demo: fake shell: %ls\n", shell.LastError().c_str());
         return 1;
     }
@@ -118,7 +297,7 @@ int wmain(int argc, wchar_t** argv) {
     Program program;
     if (!program.Start()) return Fail("the program did not come up");
 
-    const RECT secondaries[] = {desktop::kHorizontalTaskbar, desktop::kVerticalTaskbar};
+    const RECT secondaries[] = {kHorizontalTaskbar, kVerticalTaskbar};
     std::vector<HWND> overlays;
     const bool presented = WaitUntil(
         [&] {
@@ -137,8 +316,9 @@ int wmain(int argc, wchar_t** argv) {
                      FindTopLevelWindows(program.id(), desktop::kOverlayClass).size());
         return 1;
     }
-    std::printf("demo: overlays presented on both secondary taskbars\n");
+    std::printf("demo: overlays presented on both secondary taskbars, on monitors 2 and 3\n");
     std::fflush(stdout);
+    if (!WritePlaces(overlays)) return Fail("places.txt could not be written");
     Create(L"presented");
     if (!WaitUntil([] { return Exists(L"shot"); }, kPacingWaitMs)) return Fail("no screenshot was taken");
 
@@ -163,10 +343,16 @@ int wmain(int argc, wchar_t** argv) {
     if (!WaitUntil([] { return Exists(L"done"); }, kPacingWaitMs)) return Fail("no second screenshot was taken");
 
     if (stay) {
-        std::printf("demo: running; hover, click and right-click the overlays\n");
+        std::printf("demo: running; an overlay is clicked every few seconds\n");
         std::fflush(stdout);
         size_t seen = requests.size();
+        size_t next = 1;
+        ULONGLONG clickAt = GetTickCount64() + kStayClickMs;
         while (!Exists(L"stop")) {
+            if (GetTickCount64() >= clickAt) {
+                desktop::ClickOn(overlays[next++ % overlays.size()]);
+                clickAt = GetTickCount64() + kStayClickMs;
+            }
             const auto all = target.WaitForRequests(seen + 1, 200);
             if (all.size() > seen) {
                 seen = all.size();
