@@ -64,7 +64,7 @@ dist: deps
 	BUILD=$(BUILD) JOBS=$(JOBS) tools/dist/make-dist.sh
 
 demo: win
-	BUILD=$(BUILD) WINE_SESSION_PREFIX=$(BUILD)/wineprefix tools/demo.sh
+	BUILD=$(BUILD) tools/demo.sh
 
 # Figures for docs/benchmarks.md: the program beside two baselines on the test
 # desktop, the reader's calls and resources, native microbenchmarks.

@@ -25,14 +25,14 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 export DEMO_OUT=$out DEMO_RUNNER=$build/win/demo_runner.exe DEMO_STAY=$stay DEMO_VIEWER_DISPLAY=$viewer_display
-"$root/tools/wine-session.sh" --prefix "$build/wineprefix-demo" -- "$root/tools/demo/three-monitors.sh" -- bash -c '
+# The Wine session runs in a terminal session of its own: Ctrl-C in the terminal reaches
+# only this script, which asks the runner to end through the stop file and
+# waits until the session has ended the program cleanly and stopped all.
+setsid "$root/tools/wine-session.sh" --prefix "$build/wineprefix-demo" -- "$root/tools/demo/three-monitors.sh" -- bash -c '
   set -euo pipefail
   # The three monitors take the top 1920 x 480 of the virtual display.
   shoot() { import -window root -crop 1920x480+0+0 +repage "$1"; }
-  # A session of its own: Ctrl-C in the terminal reaches every process of its
-  # group, and Wine ends a process on it before the runner could end the demo
-  # cleanly; the stop file below ends it.
-  setsid wine "$DEMO_RUNNER" "$(winepath -w "$DEMO_OUT")" $DEMO_STAY </dev/null >"$DEMO_OUT/runner.log" 2>&1 &
+  wine "$DEMO_RUNNER" "$(winepath -w "$DEMO_OUT")" $DEMO_STAY </dev/null >"$DEMO_OUT/runner.log" 2>&1 &
   runner=$!
   viewer=""
   feeder=""
@@ -41,7 +41,6 @@ export DEMO_OUT=$out DEMO_RUNNER=$build/win/demo_runner.exe DEMO_STAY=$stay DEMO
     [ -n "$viewer" ] && kill "$viewer" 2>/dev/null
     return 0
   }
-  trap "touch \"\$DEMO_OUT/stop\"" INT TERM
   trap stop_viewer EXIT
   # Waits for a file the runner creates; fails with its log when it ends first.
   await() {
@@ -78,11 +77,18 @@ export DEMO_OUT=$out DEMO_RUNNER=$build/win/demo_runner.exe DEMO_STAY=$stay DEMO
   set +e
   wait $runner
   rc=$?
-  # Ctrl-C interrupts the wait; the runner ends once it sees the stop file.
-  while kill -0 $runner 2>/dev/null; do wait $runner; rc=$?; done
   cat "$DEMO_OUT/runner.log"
   exit $rc
-'
+' </dev/null &
+session=$!
+trap 'touch "$out/stop"' INT TERM
+# A signal interrupts the wait; the session ends once the runner saw the stop file.
+set +e
+wait $session
+rc=$?
+while kill -0 $session 2>/dev/null; do wait $session; rc=$?; done
+set -e
+[ "$rc" = 0 ] || exit "$rc"
 "$root/tools/demo/readme-picture.sh" "$out"
 echo "Screenshots: $out/screenshot.png $out/after-click.png"
 echo "README picture: $out/readme.png"
