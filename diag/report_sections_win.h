@@ -18,14 +18,16 @@ void WriteActiveWindowSection(DiagnosticsReport& report);
 void WriteLayoutsSection(DiagnosticsReport& report, HKL activeLayout);
 
 // EnumChildWindows callback: one line per window into the DiagnosticsReport
-// passed as `reportPointer`; always continues.
+// passed as `reportPointer`; continues until the section is out of room.
 BOOL CALLBACK AppendChildWindowLine(HWND window, LPARAM reportPointer);
 
 // One taskbar window: header, Win32 descendants and UI Automation tree
-// (walked with `walker`, the raw view).
+// (walked with `walker`, the raw view). The section stops at the first call
+// that timed out or when it is out of room, with a line that says so.
 void WriteTaskbarSection(DiagnosticsReport& report, IUIAutomation* automation, IUIAutomationTreeWalker* walker,
                          HWND taskbar);
 
 // The line of `element` at `depth` and those of its descendants, within the
-// report's element budget and the depth limit.
+// report's element budget and the depth limit; a call that timed out ends
+// the taskbar's section.
 void DumpElement(DiagnosticsReport& report, IUIAutomationTreeWalker* walker, IUIAutomationElement* element, int depth);
