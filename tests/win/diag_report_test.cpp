@@ -773,12 +773,14 @@ TEST_F(Dump, HostileStringsInEveryPrintedFieldGiveOneLinePerElement) {
     EXPECT_EQ(section, expected);
 }
 
-// A provider that stops answering after the connection costs the report one
-// transaction time-out, the time-out the report set on its client: its
-// taskbar's section ends at the first call that timed out, and the taskbars
-// after it are written in full.
+// A provider that stops answering after the connection, here in the middle
+// of its tree, costs the report one transaction time-out, the time-out the
+// report set on its client: its taskbar's section ends at the first call that
+// timed out, and the taskbars after it are written in full.
 TEST_F(Dump, AProviderThatHangsEndsOnlyItsOwnSectionAtTheFirstTimeOut) {
     ASSERT_TRUE(shell.Start(L"taskbar hung primary rect=0,1032,1920,1080\n"
+                            L"  element class=Seen name=S\n"
+                            L"  element class=Stuck name=H slow=600000\n"
                             L"  element class=Unseen name=U\n"
                             L"taskbar sluggish secondary rect=0,0,960,48\n"
                             L"  element class=Unseen name=U\n"
@@ -788,8 +790,6 @@ TEST_F(Dump, AProviderThatHangsEndsOnlyItsOwnSectionAtTheFirstTimeOut) {
                             L"  element class=Kept type=text name=K font=Arial size=9\n"
                             L"  element class=Kept name=K2\n"))
         << shell.LastError();
-    // Hangs in the walk, once the taskbar's own element has answered.
-    ASSERT_TRUE(shell.SetSlow(L"hung", 600000, fakeshell::kOpWalk));
     // Slower than the report's transaction time-out, well within the
     // system's default of 20 s.
     ASSERT_TRUE(shell.SetSlow(L"sluggish", 3000, fakeshell::kOpProperty));
@@ -805,9 +805,14 @@ TEST_F(Dump, AProviderThatHangsEndsOnlyItsOwnSectionAtTheFirstTimeOut) {
     const std::vector<std::wstring> hung = SectionOf(report, shell.Taskbar(L"hung"));
     EXPECT_EQ(std::vector<std::wstring>(hung.begin() + std::min<size_t>(hung.size(), 3), hung.end()),
               (std::vector<std::wstring>{
-                  Line(0, L"Pane class=\"Shell_TrayWnd\" name=\"\" id=\"\" fw=Win32 [0,1032 1920x48]"), timedOut,
-                  L""}));
-    EXPECT_EQ(control.Count(fakeshell::Call::TreeWalk, shell.Taskbar(L"hung")), 1) << "no call after the time-out";
+                  Line(0, L"Pane class=\"Shell_TrayWnd\" name=\"\" id=\"\" fw=Win32 [0,1032 1920x48]"),
+                  Line(1, L"Custom class=\"Seen\" name=\"S\" id=\"\" fw= [0,0 0x0]"), timedOut, L""}));
+    // No call after the time-out: the seven getters of each of the two
+    // elements that answered and one of the element that hangs; the walk
+    // to the root's first child, the first child's first child and its
+    // sibling.
+    EXPECT_EQ(control.Count(fakeshell::Call::CurrentProperty, shell.Taskbar(L"hung")), 15);
+    EXPECT_EQ(control.Count(fakeshell::Call::TreeWalk, shell.Taskbar(L"hung")), 3);
 
     const std::vector<std::wstring> sluggish = SectionOf(report, shell.Taskbar(L"sluggish"));
     EXPECT_EQ(std::vector<std::wstring>(sluggish.begin() + std::min<size_t>(sluggish.size(), 2), sluggish.end()),
