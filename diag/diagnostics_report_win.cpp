@@ -93,6 +93,8 @@ std::wstring DiagnosticsReportPath() {
     return prefix + kReportSuffix;
 }
 
+HKL ReportActiveLayout(HKL (*foregroundLayout)(HKL fallback)) { return foregroundLayout(GetKeyboardLayout(0)); }
+
 void WriteLayoutsSection(DiagnosticsReport& report, HKL activeLayout) {
     report.AppendLine(L"== Раскладки ==");
     for (const HKL layout : GetInstalledLayouts()) {
@@ -114,7 +116,7 @@ bool WriteDiagnosticsReport() {
     report.AppendLine(kReportTitle);
     WriteSystemSection(report);
     WriteActiveWindowSection(report);
-    WriteLayoutsSection(report, GetForegroundLayout(GetKeyboardLayout(0)));
+    WriteLayoutsSection(report, ReportActiveLayout());
 
     ComPtr<IUIAutomation> automation;
     ComPtr<IUIAutomationTreeWalker> walker;

@@ -4,6 +4,7 @@
 #include <uiautomationclient.h>
 
 #include "diag/report_text.h"
+#include "layout/keyboard_layout.h"
 
 // The report's sections, each appended to the same report in the order that
 // WriteDiagnosticsReport calls them.
@@ -13,6 +14,11 @@ void WriteSystemSection(DiagnosticsReport& report);
 
 // The foreground window: program, class, place, monitor, maximized, layout.
 void WriteActiveWindowSection(DiagnosticsReport& report);
+
+// The layout the layouts section marks: the foreground window's, read by
+// `foregroundLayout` with this thread's own layout as the fallback for when
+// there is none to read.
+HKL ReportActiveLayout(HKL (*foregroundLayout)(HKL fallback) = GetForegroundLayout);
 
 // The installed layouts; `activeLayout` gets the "* " mark.
 void WriteLayoutsSection(DiagnosticsReport& report, HKL activeLayout);
