@@ -831,3 +831,44 @@ TEST_F(Dump, AProviderThatHangsEndsOnlyItsOwnSectionAtTheFirstTimeOut) {
                   Line(1, L"Custom class=\"Kept\" name=\"K2\" id=\"\" fw= [0,0 0x0]")}));
     EXPECT_EQ(report.back(), L"");
 }
+
+// Any program can own a taskbar-class window with a tree of its own: what
+// such a taskbar adds is bounded (here by the section's share of the report,
+// reached with long strings deep down), its section ends with a notice, and
+// the next taskbar is written in full.
+TEST_F(Dump, ATaskbarOverItsShareOfTheReportEndsWithANoticeAndSparesTheNext) {
+    constexpr int kChainDepth = 39;
+    constexpr int kWide = 4960;
+    std::wstring scenario = L"taskbar greedy primary rect=0,1032,1920,1080\n";
+    for (int depth = 1; depth <= kChainDepth; ++depth) {
+        scenario += std::wstring(2 * depth, L' ') + L"element class=Chain\n";
+    }
+    // 4960 lines of about 430 units at depth 40: more than the section's
+    // 2 Mi units.
+    const std::wstring longText(101, L'l');
+    const std::wstring wide = std::wstring(2 * (kChainDepth + 1), L' ') + L"element class=" + longText + L" id=" +
+                              longText + L" name=" + longText + L"\n";
+    for (int i = 0; i < kWide; ++i) scenario += wide;
+    scenario += L"taskbar next secondary rect=0,0,1920,48\n  element class=Kept name=K\n";
+    ASSERT_TRUE(shell.Start(scenario)) << shell.LastError();
+
+    ProgramRun run;
+    ASSERT_EQ(run.Run(appData.path()), std::optional<DWORD>(0));
+    const std::vector<std::wstring> report = ReadReport();
+
+    const std::vector<std::wstring> greedy = SectionOf(report, shell.Taskbar(L"greedy"));
+    ASSERT_GE(greedy.size(), 2u);
+    EXPECT_EQ(greedy[greedy.size() - 2], L"  (раздел прерван: нет места в отчёте)");
+    const size_t elementLines = ElementLines(greedy).size() - 1;  // without the notice
+    EXPECT_GT(elementLines, static_cast<size_t>(kChainDepth + 1));
+    EXPECT_LT(elementLines, static_cast<size_t>(kChainDepth + 1 + kWide));
+    size_t units = 0;
+    for (const std::wstring& line : greedy) units += line.size() + 2;
+    EXPECT_LE(units, size_t{1} << 21);
+
+    EXPECT_EQ(ElementLines(SectionOf(report, shell.Taskbar(L"next"))),
+              (std::vector<std::wstring>{
+                  Line(0, L"Pane class=\"Shell_SecondaryTrayWnd\" name=\"\" id=\"\" fw=Win32 [0,0 1920x48]"),
+                  Line(1, L"Custom class=\"Kept\" name=\"K\" id=\"\" fw= [0,0 0x0]")}));
+    EXPECT_EQ(report.back(), L"");
+}
