@@ -115,12 +115,9 @@ bool ReadTextSegment(IUIAutomationElement* element, std::wstring& segment) {
     }
     BSTR text = nullptr;
     result = range->GetText(kTextUnits, &text);
-    if (SUCCEEDED(result)) {
-        attributes.text = TakeField(text);
-    } else {
-        TakeField(text);
-    }
+    std::wstring read = TakeField(text);
     if (TimedOut(result)) return false;
+    if (SUCCEEDED(result)) attributes.text = std::move(read);
     segment = TextSegment(attributes);
     return true;
 }
