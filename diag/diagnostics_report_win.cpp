@@ -5,7 +5,9 @@
 #include <uiautomationclient.h>
 #include <wrl/client.h>
 
-#include <vector>
+#include <memory>
+#include <new>
+#include <string_view>
 
 #include "base/unique_handle.h"
 #include "diag/report_lines.h"
@@ -18,6 +20,12 @@ namespace {
 constexpr DWORD kAppDataUnits = MAX_PATH;
 constexpr wchar_t kReportSuffix[] = L"\\Vornik.Kestrola\\diagnostics.txt";
 constexpr int kLocaleFieldUnits = 128;
+constexpr size_t kPieceUnits = 16384;
+constexpr size_t kPieceBytes = kPieceUnits * 3;  // UTF-8 of a piece of UTF-16 takes at most 3 bytes a unit
+// A taskbar whose provider hangs costs the report one of these, not the
+// system's 20 s per call.
+constexpr DWORD kConnectionTimeoutMs = 1000;
+constexpr DWORD kTransactionTimeoutMs = 2000;
 
 std::wstring LocaleField(const std::wstring& localeName, LCTYPE field) {
     wchar_t value[kLocaleFieldUnits] = {};
@@ -35,18 +43,44 @@ void WriteTaskbarSections(DiagnosticsReport& report, IUIAutomation* automation, 
     }
 }
 
-bool WriteUtf8File(const std::wstring& path, const std::wstring& text) {
-    const int length = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::vector<char> utf8(static_cast<size_t>(bytes > 0 ? bytes : 0));
-    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), bytes, nullptr, nullptr);
-
+// UTF-8 in pieces through one small buffer, so that no allocation grows with
+// the report; a piece never ends inside a surrogate pair.
+bool WriteUtf8File(const std::wstring& path, std::wstring_view text) {
     const HANDLE opened =
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return false;
     const UniqueKernelHandle file(opened);
-    DWORD written = 0;
-    return WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) != FALSE;
+    const std::unique_ptr<char[]> utf8(new (std::nothrow) char[kPieceBytes]);
+    if (!utf8) return false;
+    bool written = true;
+    while (written && !text.empty()) {
+        size_t units = text.size() < kPieceUnits ? text.size() : kPieceUnits;
+        if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) --units;
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(units), utf8.get(),
+                                              static_cast<int>(kPieceBytes), nullptr, nullptr);
+        DWORD done = 0;
+        written = bytes > 0 && WriteFile(file.get(), utf8.get(), static_cast<DWORD>(bytes), &done, nullptr) != FALSE;
+        text.remove_prefix(units);
+    }
+    return written;
+}
+
+// The newer class answers IUIAutomation2, whose time-outs bound every call
+// into a provider that stopped answering; the older one serves systems
+// without it, at the system's default time-outs.
+bool CreateAutomation(ComPtr<IUIAutomation>& automation) {
+    if (SUCCEEDED(CoCreateInstance(CLSID_CUIAutomation8, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
+        automation) {
+        ComPtr<IUIAutomation2> automation2;
+        if (SUCCEEDED(automation.As(&automation2)) && automation2) {
+            automation2->put_ConnectionTimeout(kConnectionTimeoutMs);
+            automation2->put_TransactionTimeout(kTransactionTimeoutMs);
+        }
+        return true;
+    }
+    automation.Reset();
+    return SUCCEEDED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
+           automation;
 }
 }  // namespace
 
@@ -58,6 +92,8 @@ std::wstring DiagnosticsReportPath() {
     const std::wstring prefix = length < kAppDataUnits ? std::wstring(appData, length) : std::wstring();
     return prefix + kReportSuffix;
 }
+
+HKL ReportActiveLayout(HKL (*foregroundLayout)(HKL fallback)) { return foregroundLayout(GetKeyboardLayout(0)); }
 
 void WriteLayoutsSection(DiagnosticsReport& report, HKL activeLayout) {
     report.AppendLine(L"== Раскладки ==");
@@ -80,13 +116,11 @@ bool WriteDiagnosticsReport() {
     report.AppendLine(kReportTitle);
     WriteSystemSection(report);
     WriteActiveWindowSection(report);
-    WriteLayoutsSection(report, GetForegroundLayout(GetKeyboardLayout(0)));
+    WriteLayoutsSection(report, ReportActiveLayout());
 
     ComPtr<IUIAutomation> automation;
     ComPtr<IUIAutomationTreeWalker> walker;
-    if (SUCCEEDED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_IUIAutomation,
-                                   reinterpret_cast<void**>(automation.GetAddressOf()))) &&
-        SUCCEEDED(automation->get_RawViewWalker(&walker)) && walker) {
+    if (CreateAutomation(automation) && SUCCEEDED(automation->get_RawViewWalker(&walker)) && walker) {
         WriteTaskbarSections(report, automation.Get(), walker.Get());
     } else {
         report.AppendLine(kAutomationUnavailableLine);
@@ -95,5 +129,5 @@ bool WriteDiagnosticsReport() {
     const std::wstring path = DiagnosticsReportPath();
     const size_t slash = path.rfind(L'\\');
     CreateDirectoryW((slash == std::wstring::npos ? path : path.substr(0, slash)).c_str(), nullptr);
-    return WriteUtf8File(path, report.text);
+    return WriteUtf8File(path, report.text.view());
 }

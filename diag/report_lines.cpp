@@ -15,29 +15,35 @@ constexpr const wchar_t* kControlTypeNames[] = {
 static_assert(sizeof kControlTypeNames / sizeof kControlTypeNames[0] == 41, "ids 50000 to 50040");
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+// A value read from the registry or the locale tables: already bounded by
+// its reader's buffer, cleaned here.
+std::wstring Value(const std::wstring& text) { return CleanReportText(text); }
 }  // namespace
 
 void AppendSystemLines(DiagnosticsReport& report, const SystemValues& v) {
-    report.AppendLine(L"Windows: " + v.displayVersion + L", сборка " + v.currentBuild + L"." + v.ubr);
-    report.AppendLine(L"Тема: SystemUsesLightTheme=" + v.systemUsesLightTheme + L" AppsUseLightTheme=" +
-                      v.appsUseLightTheme + L" ColorPrevalence=" + v.colorPrevalence + L" EnableTransparency=" +
-                      v.enableTransparency);
+    report.AppendLine(L"Windows: " + Value(v.displayVersion) + L", сборка " + Value(v.currentBuild) + L"." +
+                      Value(v.ubr));
+    report.AppendLine(L"Тема: SystemUsesLightTheme=" + Value(v.systemUsesLightTheme) + L" AppsUseLightTheme=" +
+                      Value(v.appsUseLightTheme) + L" ColorPrevalence=" + Value(v.colorPrevalence) +
+                      L" EnableTransparency=" + Value(v.enableTransparency));
     std::wstring taskbar = L"Панель задач:";
     for (size_t i = 0; i < kTaskbarValueNames.size(); ++i) {
         taskbar += L" ";
         taskbar += kTaskbarValueNames[i];
-        taskbar += L"=" + v.taskbar[i];
+        taskbar += L"=" + Value(v.taskbar[i]);
     }
     report.AppendLine(taskbar);
-    report.AppendLine(L"Формат: sShortTime=" + v.shortTime + L" sShortDate=" + v.shortDate + L" LocaleName=" +
-                      v.localeName);
-    report.AppendLine(L"Язык интерфейса: " + v.uiLocaleName);
+    report.AppendLine(L"Формат: sShortTime=" + Value(v.shortTime) + L" sShortDate=" + Value(v.shortDate) +
+                      L" LocaleName=" + Value(v.localeName));
+    report.AppendLine(L"Язык интерфейса: " + Value(v.uiLocaleName));
     report.AppendLine(L"");
 }
 
 std::wstring LayoutLine(bool active, uint64_t layout, const LayoutLocaleFields& f) {
-    return std::wstring(active ? L"* " : L"  ") + FormatHex(layout) + L"  " + f.localeName + L"  native=" + f.native +
-           L"  iso2=" + f.iso2 + L"  abbrev=" + f.abbrev + L"  display=" + f.display;
+    return std::wstring(active ? L"* " : L"  ") + FormatHex(layout) + L"  " + Value(f.localeName) + L"  native=" +
+           Value(f.native) + L"  iso2=" + Value(f.iso2) + L"  abbrev=" + Value(f.abbrev) + L"  display=" +
+           Value(f.display);
 }
 
 std::wstring ProgramNameFromPath(const std::wstring& path) {
@@ -46,17 +52,19 @@ std::wstring ProgramNameFromPath(const std::wstring& path) {
 }
 
 std::wstring ActiveWindowLine(const ActiveWindowValues& v) {
-    return L"  " + v.program + L" class=" + v.className + L" " + FormatRect(v.windowRect) + L" monitor=" +
+    return L"  " + SanitizeReportText(v.program) + L" class=" + SanitizeReportText(v.className) + L" " +
+           FormatRect(v.windowRect) + L" monitor=" +
            FormatRect(v.monitorRect) + (v.maximized ? L" maximized" : L"") + L" hkl=" + FormatHex(v.layout);
 }
 
 std::wstring ChildWindowLine(const ChildWindowValues& v) {
-    return L"  " + FormatHex(v.handle) + L" parent=" + FormatHex(v.parent) + L" " + v.className + L" " +
+    return L"  " + FormatHex(v.handle) + L" parent=" + FormatHex(v.parent) + L" " + SanitizeReportText(v.className) +
+           L" " +
            FormatRect(v.rect) + (v.visible ? L"" : L" hidden");
 }
 
 std::wstring TaskbarHeaderLine(const TaskbarValues& v) {
-    return L"== " + v.className + L" " + FormatHex(v.handle) + L" " + FormatRect(v.windowRect) + L" dpi=" +
+    return L"== " + SanitizeReportText(v.className) + L" " + FormatHex(v.handle) + L" " + FormatRect(v.windowRect) + L" dpi=" +
            std::to_wstring(v.dpi) + L" monitor=" + FormatRect(v.monitorRect) + (v.primary ? L" primary" : L"") +
            L" visible=" + (v.visible ? L"1" : L"0") + L" ==";
 }
@@ -68,7 +76,7 @@ std::wstring ControlTypeName(int32_t controlType) {
 }
 
 std::wstring FontNameText(const std::wstring& fontName) {
-    return L" " + Quoted(fontName.substr(0, fontName.find(L'\0')));
+    return L" " + Quoted(SanitizeReportText(std::wstring_view(fontName).substr(0, fontName.find(L'\0'))));
 }
 
 std::wstring FontSizeText(double points) {
@@ -95,6 +103,7 @@ std::wstring TextSegment(const TextAttributes& a) {
 
 std::wstring ElementLine(int depth, const ElementValues& v, const std::wstring& textSegment) {
     return std::wstring(2 * (static_cast<size_t>(depth) + 1), L' ') + ControlTypeName(v.controlType) + L" class=" +
-           Quoted(v.className) + L" name=" + Quoted(SanitizeReportText(v.name)) + L" id=" + Quoted(v.automationId) +
-           L" fw=" + v.frameworkId + L" " + FormatRect(v.rect) + (v.offscreen ? L" offscreen" : L"") + textSegment;
+           Quoted(SanitizeReportText(v.className)) + L" name=" + Quoted(SanitizeReportText(v.name)) + L" id=" +
+           Quoted(SanitizeReportText(v.automationId)) + L" fw=" + SanitizeReportText(v.frameworkId) + L" " +
+           FormatRect(v.rect) + (v.offscreen ? L" offscreen" : L"") + textSegment;
 }

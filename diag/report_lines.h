@@ -7,7 +7,10 @@
 #include "diag/report_text.h"
 
 // The report's lines built from plain values; the Windows readers gather the
-// values, these put them into their fixed shapes.
+// values, these put them into their fixed shapes. Every string is cleaned
+// (CleanReportText); strings from windows and UI Automation providers are
+// also cut like names (SanitizeReportText), registry and locale values are
+// bounded by their readers' buffers.
 
 inline constexpr wchar_t kReportTitle[] = L"Vornik.Kestrola \u2014 диагностика";
 inline constexpr wchar_t kAutomationUnavailableLine[] = L"UI Automation недоступен";
@@ -87,6 +90,8 @@ std::wstring ColorText(uint32_t color);
 // " font:" and the attribute texts, for an element with a document range.
 std::wstring TextSegment(const TextAttributes& attributes);
 
+inline constexpr size_t kMaxElementLineUnits = 1100;
+
 struct ElementValues {
     int32_t controlType = 0;
     std::wstring className;
@@ -97,4 +102,6 @@ struct ElementValues {
     bool offscreen = false;
 };
 // Indented by 2 × (depth + 1) spaces; `textSegment` is empty or TextSegment's.
+// Whatever the provider answers, the line (text segment included) holds at
+// most kMaxElementLineUnits units.
 std::wstring ElementLine(int depth, const ElementValues& values, const std::wstring& textSegment);

@@ -1,16 +1,105 @@
 #include "diag/report_text.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
-constexpr size_t kMaxTextUnits = 100;
+constexpr size_t kFirstCapacity = 4096;
+// Room kept free for the lines that close a section: the longest notice,
+// the blank line and their CR LFs.
+constexpr size_t kClosingUnits = 96;
+
+constexpr std::wstring_view kTimedOutLine = L"  (раздел прерван: UI Automation не ответил вовремя)";
+constexpr std::wstring_view kOutOfRoomLine = L"  (раздел прерван: нет места в отчёте)";
+static_assert(kTimedOutLine.size() + kOutOfRoomLine.size() + 4 <= kClosingUnits, "closing lines fit their room");
 
 std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii)); }
+
+bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+bool BreaksLine(wchar_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029;
+}
 }  // namespace
 
-void DiagnosticsReport::AppendLine(const std::wstring& line) {
-    text += line;
-    text += L"\r\n";
+std::wstring_view SectionEndLine(SectionEnd end) {
+    switch (end) {
+        case SectionEnd::TimedOut:
+            return kTimedOutLine;
+        case SectionEnd::OutOfRoom:
+            return kOutOfRoomLine;
+        case SectionEnd::Complete:
+            break;
+    }
+    return {};
+}
+
+bool ReportText::Grow(size_t needed) {
+    if (needed <= capacity_) return true;
+    size_t next = capacity_ < kFirstCapacity ? kFirstCapacity : capacity_;
+    while (next < needed && next <= SIZE_MAX / 2) next *= 2;
+    if (next < needed) next = needed;
+    wchar_t* grown = new (std::nothrow) wchar_t[next];
+    if (!grown) return false;
+    std::wstring_view(units_.get(), size_).copy(grown, size_);
+    units_.reset(grown);
+    capacity_ = next;
+    return true;
+}
+
+void ReportText::Put(std::wstring_view line) {
+    line.copy(units_.get() + size_, line.size());
+    size_ += line.size();
+    units_[size_++] = L'\r';
+    units_[size_++] = L'\n';
+}
+
+bool ReportText::AppendLine(std::wstring_view line, size_t spare, size_t limit) {
+    if (line.size() + 2 > limit || size_ > limit - line.size() - 2) return false;
+    const size_t used = size_ + line.size() + 2;
+    if (spare > SIZE_MAX - used || !Grow(used + spare)) return false;
+    Put(line);
+    return true;
+}
+
+bool ReportText::AppendLineWithoutGrowing(std::wstring_view line) {
+    if (line.size() + 2 > capacity_ - size_) return false;
+    Put(line);
+    return true;
+}
+
+bool DiagnosticsReport::AppendLine(std::wstring_view line) {
+    if (TaskbarSectionEnded()) return false;
+    size_t limit = limitUnits;
+    size_t spare = 0;
+    if (inSection_) {
+        if (sectionLimit_ < limit) limit = sectionLimit_;
+        // The room kept for closing lies within the limits too.
+        spare = kClosingUnits;
+    }
+    if (limit < spare || !text.AppendLine(line, spare, limit - spare)) {
+        if (inSection_) EndTaskbarSection(SectionEnd::OutOfRoom);
+        return false;
+    }
+    return true;
+}
+
+void DiagnosticsReport::BeginTaskbarSection(size_t budgetUnits) {
+    inSection_ = true;
+    sectionEnd_ = SectionEnd::Complete;
+    sectionLimit_ = budgetUnits > SIZE_MAX - text.size() ? SIZE_MAX : text.size() + budgetUnits;
+}
+
+void DiagnosticsReport::EndTaskbarSection(SectionEnd why) {
+    if (inSection_ && sectionEnd_ == SectionEnd::Complete) sectionEnd_ = why;
+}
+
+void DiagnosticsReport::CloseTaskbarSection() {
+    if (TaskbarSectionEnded()) text.AppendLineWithoutGrowing(SectionEndLine(sectionEnd_));
+    text.AppendLineWithoutGrowing(L"");
+    inSection_ = false;
+    sectionEnd_ = SectionEnd::Complete;
 }
 
 std::wstring FormatRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -30,13 +119,29 @@ std::wstring FormatHex(uint64_t value) {
     return Widen(buffer);
 }
 
-std::wstring SanitizeReportText(std::wstring text) {
-    for (wchar_t& unit : text) {
-        if (unit == L'\t' || unit == L'\n' || unit == L'\r') unit = L' ';
+std::wstring CleanReportText(std::wstring_view text) {
+    std::wstring clean(text);
+    for (size_t i = 0; i < clean.size(); ++i) {
+        const wchar_t unit = clean[i];
+        if (BreaksLine(unit)) {
+            clean[i] = L' ';
+        } else if (IsHighSurrogate(unit) && i + 1 < clean.size() && IsLowSurrogate(clean[i + 1])) {
+            ++i;  // a whole pair
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+            clean[i] = L'\uFFFD';
+        }
     }
-    if (text.size() > kMaxTextUnits) {
-        text.resize(kMaxTextUnits);
-        text += L'\u2026';
-    }
-    return text;
+    return clean;
+}
+
+std::wstring SanitizeReportText(std::wstring_view text, size_t maxUnits) {
+    if (text.size() <= maxUnits) return CleanReportText(text);
+    size_t cut = maxUnits;
+    if (cut > 0 && IsHighSurrogate(text[cut - 1]) && IsLowSurrogate(text[cut])) --cut;
+    return CleanReportText(text.substr(0, cut)) + L'\u2026';
+}
+
+std::wstring BoundedReportText(const wchar_t* units, size_t length) {
+    if (!units) return {};
+    return std::wstring(units, length < kMaxTextUnits + 1 ? length : kMaxTextUnits + 1);
 }

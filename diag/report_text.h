@@ -1,19 +1,81 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 // The report's missing-value mark (EM DASH), put in place of any value that
 // could not be read.
 inline constexpr wchar_t kMissingValue[] = L"\u2014";
 
-// The diagnostics report while it is built: its text and the element budget
-// of the tree dump in progress.
-struct DiagnosticsReport {
-    std::wstring text;
-    int32_t elementCount = 0;
+// A printed string keeps at most this many UTF-16 units, then gets "…".
+inline constexpr size_t kMaxTextUnits = 100;
 
-    // Appends the line and its CR LF; the only way the text grows.
-    void AppendLine(const std::wstring& line);
+// The whole report, and one taskbar section of it, in UTF-16 units. Any
+// program can own a window of a taskbar's class and serve its own tree, so
+// these bound what the dump can be made to hold (32 MB and 4 MB).
+inline constexpr size_t kReportLimitUnits = size_t{1} << 24;
+inline constexpr size_t kSectionLimitUnits = size_t{1} << 21;
+
+// Why a taskbar section stopped before its tree was done.
+enum class SectionEnd : uint8_t { Complete, TimedOut, OutOfRoom };
+
+// The line that closes a section stopped early (empty for a complete one).
+std::wstring_view SectionEndLine(SectionEnd end);
+
+// Growable UTF-16 text whose growth fails as a result, never as an exception:
+// a failed allocation or a limit reached leaves the text as it was.
+class ReportText {
+public:
+    ReportText() = default;
+    ReportText(const ReportText&) = delete;
+    ReportText& operator=(const ReportText&) = delete;
+
+    // Appends `line` and CR LF when the text then holds at most `limit` units
+    // with at least `spare` units of the memory held still free after it.
+    bool AppendLine(std::wstring_view line, size_t spare, size_t limit);
+    // Appends `line` and CR LF only when they fit the memory already held.
+    bool AppendLineWithoutGrowing(std::wstring_view line);
+
+    std::wstring_view view() const { return {units_.get(), size_}; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+
+private:
+    bool Grow(size_t needed);
+    void Put(std::wstring_view line);
+
+    std::unique_ptr<wchar_t[]> units_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// The diagnostics report while it is built: its text, the element budget of
+// the tree dump in progress and the state of the open taskbar section.
+struct DiagnosticsReport {
+    ReportText text;
+    int32_t elementCount = 0;
+    size_t limitUnits = kReportLimitUnits;
+
+    // Appends the line and its CR LF; the only way the text grows. False when
+    // it did not fit (report or section limit, or no memory): nothing is
+    // appended, and an open taskbar section is ended.
+    bool AppendLine(std::wstring_view line);
+
+    // A taskbar section: its lines share one budget, and it can be ended
+    // early (first reason kept); closing appends the reason's line and the
+    // blank line from memory kept free for them, so a section that ran out
+    // of memory still ends with its notice.
+    void BeginTaskbarSection(size_t budgetUnits = kSectionLimitUnits);
+    void EndTaskbarSection(SectionEnd why);
+    bool TaskbarSectionEnded() const { return sectionEnd_ != SectionEnd::Complete; }
+    void CloseTaskbarSection();
+
+private:
+    bool inSection_ = false;
+    size_t sectionLimit_ = 0;
+    SectionEnd sectionEnd_ = SectionEnd::Complete;
 };
 
 // A screen rectangle (left, top, right, bottom), as RECT holds it.
@@ -31,6 +93,17 @@ std::wstring FormatRect(const ReportRect& rect);
 // Upper-case hexadecimal, at least eight digits, all significant ones beyond.
 std::wstring FormatHex(uint64_t value);
 
-// TAB, CR and LF become spaces; a text longer than 100 units keeps its first
-// 100 and gets "…".
-std::wstring SanitizeReportText(std::wstring text);
+// Every unit that could break the report's one-line form becomes a space:
+// control characters (C0 with TAB, CR, LF, NUL, VT, FF; DEL; C1) and the line
+// and paragraph separators U+2028 and U+2029. A surrogate without its other
+// half becomes U+FFFD, so the file stays valid UTF-8.
+std::wstring CleanReportText(std::wstring_view text);
+
+// CleanReportText, and a text longer than `maxUnits` keeps its first
+// `maxUnits` (one less when the cut would split a surrogate pair) and gets
+// "…".
+std::wstring SanitizeReportText(std::wstring_view text, size_t maxUnits = kMaxTextUnits);
+
+// The first units of a string from another process, enough for
+// SanitizeReportText to cut it: however long the string, the copy is small.
+std::wstring BoundedReportText(const wchar_t* units, size_t length);

@@ -63,6 +63,6 @@ BOOL CALLBACK AppendChildWindowLine(HWND window, LPARAM reportPointer) {
     v.rect = WindowRectOf(window);
     v.parent = reinterpret_cast<uintptr_t>(GetParent(window));
     v.visible = IsWindowVisible(window) != FALSE;
-    reinterpret_cast<DiagnosticsReport*>(reportPointer)->AppendLine(ChildWindowLine(v));
-    return TRUE;
+    // A section out of room takes no more lines: the enumeration stops.
+    return reinterpret_cast<DiagnosticsReport*>(reportPointer)->AppendLine(ChildWindowLine(v)) ? TRUE : FALSE;
 }

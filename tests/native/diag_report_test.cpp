@@ -53,7 +53,7 @@ TEST(ReportFormat, AppendLineEndsEveryLineWithCrLf) {
     DiagnosticsReport report;
     report.AppendLine(L"a");
     report.AppendLine(L"");
-    EXPECT_EQ(report.text, L"a\r\n\r\n");
+    EXPECT_EQ(report.text.view(), L"a\r\n\r\n");
 }
 
 TEST(ReportText, AttributeTexts) {
@@ -109,7 +109,7 @@ TEST(ReportLines, SystemSectionWithEveryValueMissing) {
     DiagnosticsReport report;
     AppendSystemLines(report, missing);
     const std::wstring d = kDash;
-    EXPECT_EQ(report.text, L"Windows: " + d + L", сборка " + d + L"." + d + L"\r\n" + L"Тема: SystemUsesLightTheme=" +
+    EXPECT_EQ(report.text.view(), L"Windows: " + d + L", сборка " + d + L"." + d + L"\r\n" + L"Тема: SystemUsesLightTheme=" +
                                d + L" AppsUseLightTheme=" + d + L" ColorPrevalence=" + d + L" EnableTransparency=" + d +
                                L"\r\n" + L"Панель задач: TaskbarAl=" + d + L" TaskbarSi=" + d + L" TaskbarGlomLevel=" +
                                d + L" MMTaskbarEnabled=" + d + L" MMTaskbarMode=" + d + L" MMTaskbarGlomLevel=" + d +
@@ -147,10 +147,10 @@ TEST(ReportLines, WindowAndTaskbarLines) {
               L"  F0080419    native=" + kDash + L"  iso2=" + kDash + L"  abbrev=" + kDash + L"  display=" + kDash);
 }
 
-TEST(ReportLines, ElementLineIndentsByDepthAndSanitisesOnlyTheName) {
+TEST(ReportLines, ElementLineIndentsByDepthAndCleansItsStrings) {
     const ElementValues element{50000, L"A\tB", L"two\nlines", L"id\"x", L"XAML", {-5, 0, 15, 40}, true};
     EXPECT_EQ(ElementLine(0, element, L""),
-              L"  Button class=\"A\tB\" name=\"two lines\" id=\"id\"x\" fw=XAML [-5,0 20x40] offscreen");
+              L"  Button class=\"A B\" name=\"two lines\" id=\"id\"x\" fw=XAML [-5,0 20x40] offscreen");
     const std::wstring deep = ElementLine(40, ElementValues{}, L" font:");
     EXPECT_EQ(deep, std::wstring(82, L' ') + L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0] font:");
 }

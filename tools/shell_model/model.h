@@ -51,6 +51,7 @@ struct Element {
     bool isContent = true;
     bool hasText = false;  // offers the text pattern
     TextStyle text;
+    uint32_t slowMs = 0;  // every call on this element but the connection; 0: fast
     std::vector<Element> children;
 };
 

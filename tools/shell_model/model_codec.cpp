@@ -110,6 +110,7 @@ void WriteElement(Writer& w, const Element& e) {
     w.I32(e.text.weight);
     w.U8(static_cast<uint8_t>(e.text.colorKind));
     w.U32(e.text.color);
+    w.U32(e.slowMs);
     w.U32(static_cast<uint32_t>(e.children.size()));
     for (const Element& child : e.children) WriteElement(w, child);
 }
@@ -122,7 +123,7 @@ bool ReadElement(Reader& r, Element& e, int depth) {
           r.Bool(e.offscreen) && r.Bool(e.isControl) && r.Bool(e.isContent) && r.Bool(e.hasText) &&
           r.Kind(e.text.fontNameKind) && r.Text(e.text.fontName) && r.Kind(e.text.sizeKind) &&
           r.F64(e.text.size) && r.Kind(e.text.weightKind) && r.I32(e.text.weight) &&
-          r.Kind(e.text.colorKind) && r.U32(e.text.color) && r.U32(count)))
+          r.Kind(e.text.colorKind) && r.U32(e.text.color) && r.U32(e.slowMs) && r.U32(count)))
         return false;
     e.children.clear();
     for (uint32_t i = 0; i < count; ++i) {

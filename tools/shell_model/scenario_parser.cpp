@@ -16,6 +16,7 @@
 //   element [ref=LABEL] [class=S] [id=S] [name=S] [fw=S] [type=T]
 //           [rect=L,T,R,B] [offscreen[=0|1]] [control=0|1] [content=0|1]
 //           [text[=0|1]] [font=S] [size=PT] [weight=N] [color=COLORREF]
+//           [slow=MS]
 //     An element, indented deeper than its parent (the taskbar line or an
 //     element line): its parent is the nearest line above with less
 //     indentation. Children keep the order of the lines.
@@ -322,6 +323,16 @@ bool ApplyElementAttribute(Element& e, const Token& token, std::wstring& error) 
     if (key == L"control") return ParseBool(token, e.isControl, error);
     if (key == L"content") return ParseBool(token, e.isContent, error);
     if (key == L"text") return ParseBool(token, e.hasText, error);
+    if (key == L"slow") {
+        // A provider that stops answering in the middle of its tree.
+        int64_t ms = 0;
+        if (!ParseInt(token.value, ms) || ms < 0 || ms > 600000) {
+            error = L"slow needs milliseconds";
+            return false;
+        }
+        e.slowMs = static_cast<uint32_t>(ms);
+        return true;
+    }
     if (key == L"font") {
         if (!token.hasValue) {
             error = L"font needs a value";

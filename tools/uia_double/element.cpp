@@ -110,7 +110,7 @@ HRESULT Element::Live(Call call, uint32_t operations) {
         const HRESULT injected = LiveTree::Instance().Record(key_.hwnd, call);
         return FAILED(injected) ? injected : kInvalidOperation;
     }
-    return LiveTree::Instance().Enter(*session_, key_.hwnd, call, operations);
+    return LiveTree::Instance().Enter(*session_, key_.hwnd, call, operations, key_.uid);
 }
 
 HRESULT Element::Find(TreeScope scope, IUIAutomationCondition* condition, IUIAutomationCacheRequest* request,

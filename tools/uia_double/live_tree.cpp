@@ -43,6 +43,11 @@ std::shared_ptr<Element> ElementOfWindow(HWND hwnd) {
     return element;
 }
 
+void CollectSlowElements(uint64_t hwnd, const Element& element, Snapshot& snapshot) {
+    if (element.slowMs > 0) snapshot.slowElements.push_back({hwnd, element.uid, element.slowMs});
+    for (const Element& child : element.children) CollectSlowElements(hwnd, child, snapshot);
+}
+
 }  // namespace
 
 LiveTree& LiveTree::Instance() {
@@ -84,6 +89,7 @@ std::shared_ptr<const Snapshot> LiveTree::Current() {
     }
     if (bytes.empty() || !fakeshell::DeserializeDesktop(bytes.data(), bytes.size(), next->desktop))
         next->desktop = fakeshell::Desktop{};
+    for (const Taskbar& taskbar : next->desktop.taskbars) CollectSlowElements(taskbar.hwnd, taskbar.root, *next);
     snapshot_ = next;
     generation_ = readGeneration;
     ReleaseSRWLockExclusive(&lock_);
@@ -125,22 +131,29 @@ HRESULT LiveTree::Record(uint64_t hwnd, fakeshell::Call call) {
     return failure.hr;
 }
 
-HRESULT LiveTree::Enter(const Session& session, uint64_t hwnd, fakeshell::Call call, uint32_t operation) {
+HRESULT LiveTree::Enter(const Session& session, uint64_t hwnd, fakeshell::Call call, uint32_t operation,
+                        uint32_t uid) {
     const HRESULT injected = Record(hwnd, call);
     if (FAILED(injected)) return injected;
     const std::shared_ptr<const Snapshot> snapshot = Current();
     for (const Taskbar& taskbar : snapshot->desktop.taskbars) {
         if (taskbar.hwnd != hwnd) continue;
-        if (taskbar.slowMs > 0 && (taskbar.slowOperations & operation)) {
+        DWORD delay = (taskbar.slowOperations & operation) ? taskbar.slowMs : 0;
+        if (operation != fakeshell::kOpConnect) {
+            for (const Snapshot::SlowElement& slow : snapshot->slowElements) {
+                if (slow.hwnd == hwnd && slow.uid == uid && slow.slowMs > delay) delay = slow.slowMs;
+            }
+        }
+        if (delay > 0) {
             const DWORD limit = operation == fakeshell::kOpConnect ? session.connectionTimeoutMs.load()
                                                                    : session.transactionTimeoutMs.load();
             // A provider slower than the time-out is given up on when the
             // time-out has passed, as UI Automation does.
-            if (taskbar.slowMs > limit) {
+            if (delay > limit) {
                 Sleep(limit);
                 return kTimeout;
             }
-            Sleep(taskbar.slowMs);
+            Sleep(delay);
         }
         if (taskbar.failure != 0 && (taskbar.failOperations & operation)) return taskbar.failure;
         return S_OK;

@@ -17,6 +17,13 @@ namespace uiadouble {
 struct Snapshot {
     fakeshell::Desktop desktop;
     DWORD shellPid = 0;
+    // The elements with a delay of their own: window, uid, delay.
+    struct SlowElement {
+        uint64_t hwnd;
+        uint32_t uid;
+        uint32_t slowMs;
+    };
+    std::vector<SlowElement> slowElements;
 };
 
 // Time-outs of one automation object, shared by everything created through it.
@@ -67,10 +74,12 @@ public:
     // Counts a call made on an element of `hwnd` (0: on no window) and
     // gives the failure the tests asked for calls of its kind, S_OK when none.
     HRESULT Record(uint64_t hwnd, fakeshell::Call call);
-    // Records the call, then applies the taskbar's slowness and failure for
-    // the operation group, bounded by the session's time-out: S_OK,
-    // UIA_E_TIMEOUT or the taskbar's failure.
-    HRESULT Enter(const Session& session, uint64_t hwnd, fakeshell::Call call, uint32_t operation);
+    // Records the call, then applies the taskbar's slowness for the operation
+    // group, or that of element `uid` when it is slower, bounded by the
+    // session's time-out, and the taskbar's failure: S_OK, UIA_E_TIMEOUT or
+    // the failure.
+    HRESULT Enter(const Session& session, uint64_t hwnd, fakeshell::Call call, uint32_t operation,
+                  uint32_t uid = 0);
 
     HRESULT CreationFailure();
     void AddLiveObjects(LONG delta);

@@ -71,7 +71,8 @@ public:
         if (!value) return E_POINTER;
         VariantInit(value);
         if (attr < kFirstTextAttributeId || attr > kLastTextAttributeId) return E_INVALIDARG;
-        HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, Call::GetAttributeValue, fakeshell::kOpText);
+        HRESULT hr =
+            LiveTree::Instance().Enter(*session_, key_.hwnd, Call::GetAttributeValue, fakeshell::kOpText, key_.uid);
         if (FAILED(hr)) return hr;
         Located located;
         hr = LocateText(key_, located);
@@ -143,7 +144,8 @@ public:
         if (!text) return E_POINTER;
         *text = nullptr;
         if (maxLength < -1) return E_INVALIDARG;
-        HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, Call::GetText, fakeshell::kOpText);
+        HRESULT hr =
+            LiveTree::Instance().Enter(*session_, key_.hwnd, Call::GetText, fakeshell::kOpText, key_.uid);
         if (FAILED(hr)) return hr;
         Located located;
         hr = LocateText(key_, located);
@@ -200,7 +202,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_DocumentRange(IUIAutomationTextRange** range) override {
         if (!range) return E_POINTER;
         *range = nullptr;
-        HRESULT hr = LiveTree::Instance().Enter(*session_, key_.hwnd, Call::GetDocumentRange, fakeshell::kOpPattern);
+        HRESULT hr =
+            LiveTree::Instance().Enter(*session_, key_.hwnd, Call::GetDocumentRange, fakeshell::kOpPattern, key_.uid);
         if (FAILED(hr)) return hr;
         Located located;
         hr = LocateText(key_, located);

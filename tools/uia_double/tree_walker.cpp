@@ -100,7 +100,8 @@ private:
             const HRESULT injected = LiveTree::Instance().Record(element->key().hwnd, Call::TreeWalk);
             return FAILED(injected) ? injected : kInvalidOperation;
         }
-        HRESULT hr = LiveTree::Instance().Enter(*session_, element->key().hwnd, Call::TreeWalk, fakeshell::kOpWalk);
+        HRESULT hr = LiveTree::Instance().Enter(*session_, element->key().hwnd, Call::TreeWalk, fakeshell::kOpWalk,
+                                                 element->key().uid);
         if (FAILED(hr)) return hr;
         Located located;
         hr = LiveTree::Instance().Locate(element->key(), located);
