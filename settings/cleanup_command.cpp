@@ -16,16 +16,20 @@ bool LessIgnoringCase(std::wstring_view a, std::wstring_view b) {
 
 std::wstring Expanded(const wchar_t* variable) { return std::wstring(L"!") + variable + L"!"; }
 
-// One pass. The checks for a folder and a reparse point come right before
-// `del`, after the wait, so that what stands there is looked at last.
+// One pass: four groups, each an `if` without `else` in brackets of its own,
+// which Windows and Wine parse alike (Wine's interpreter mis-reads an
+// `else` inside brackets that more commands follow). The folder test
+// ("path\*" exists only for a folder, also one reached through a link) comes
+// right before `del`, after the wait, so that what stands there is looked at
+// last; `del /a:-l` skips reparse points.
 std::wstring CleanupPass() {
     const std::wstring exe = L"\"" + Expanded(kCleanupExeVariable) + L"\"";
-    const std::wstring folder = L"\"" + Expanded(kCleanupExeVariable) + L"\\\"";
+    const std::wstring folder = L"\"" + Expanded(kCleanupExeVariable) + L"\\*\"";
     const std::wstring done = std::wstring(L"(set ") + kCleanupDoneVariable + L"=1)";
-    return std::wstring(L"(if not defined ") + kCleanupDoneVariable + L" if exist " + exe + L" (set \"SystemRoot=" +
-           Expanded(kCleanupSystemRootVariable) + L"\" & ping.exe -n 2 127.0.0.1 >nul & set \"SystemRoot=\" & " +
-           L"if exist " + folder + L" " + done + L" else (dir /a:l /b " + exe + L" >nul 2>nul && " + done +
-           L" || del /f /q " + exe + L" 2>nul)) else " + done + L")";
+    const std::wstring notDone = std::wstring(L"if not defined ") + kCleanupDoneVariable + L" ";
+    return L"(if not exist " + exe + L" " + done + L") & (" + notDone + L"(set \"SystemRoot=" +
+           Expanded(kCleanupSystemRootVariable) + L"\" & ping.exe -n 2 127.0.0.1 >nul & set \"SystemRoot=\")) & " +
+           L"(if exist " + folder + L" " + done + L") & (" + notDone + L"(del /f /q /a:-l " + exe + L" >nul 2>nul))";
 }
 }  // namespace
 
@@ -45,8 +49,10 @@ bool CleanupCanHandle(std::wstring_view exePath) { return !exePath.empty() && ex
 
 std::wstring BuildCleanupCommandLine(std::wstring_view systemDirectory, bool removeFolder) {
     std::wstring line = L"\"" + std::wstring(systemDirectory) + L"\\cmd.exe\" /d /v:on /s /c \"";
+    // Wine gives every process a SystemRoot of its own making.
+    line += L"set \"SystemRoot=\"";
     const std::wstring pass = CleanupPass();
-    for (int i = 0; i < kCleanupPasses; ++i) line += (i == 0 ? L"" : L" & ") + pass;
+    for (int i = 0; i < kCleanupPasses; ++i) line += L" & " + pass;
     if (removeFolder) line += L" & rmdir \"" + Expanded(kCleanupFolderVariable) + L"\" 2>nul";
     line += L"\"";
     return line;

@@ -38,19 +38,19 @@ bool CleanupCanHandle(std::wstring_view exePath);
 
 // The command line: 30 passes, written out one after another (no loop and so
 // no loop variable that a path could contain). A pass does nothing once the
-// done flag is set; otherwise, while a plain file stands at the executable's
+// done flag is set; otherwise, while something stands at the executable's
 // path, it waits about a second (two echo requests of ping.exe, found in the
 // system directory, which is the current one) and deletes it. A folder at the
-// path ("path\" exists) or a reparse point (listed by `dir /a:l`) is never
-// given to `del`, which on Windows would delete the files in the folder: the
-// clean-up ends there, as it does once the path is empty. Afterwards (only
+// path (one that "path\*" finds) is never given to `del`, which on Windows
+// would delete the files in it: the clean-up ends there, as it does once the
+// path is empty. `del /a:-l` leaves reparse points alone. Afterwards (only
 // when `removeFolder`) the folder is removed if it is empty. AutoRun is off (/d).
 std::wstring BuildCleanupCommandLine(std::wstring_view systemDirectory, bool removeFolder);
 
 // The clean-up's own environment block (sorted, Unicode): the paths, the
 // system folder and nothing else. SystemRoot, which the echo requests need,
-// is set by the command only while ping runs, so that an interpreter that
-// expands an expanded path again (Wine's does) finds no variable at all to
-// expand a path's "%NAME%" with.
+// is set by the command only while ping runs (and cleared first), so that an
+// interpreter that expands an expanded path again (Wine's does) finds no
+// variable at all to expand a path's "%NAME%" with.
 std::wstring BuildCleanupEnvironment(std::wstring_view systemRoot, std::wstring_view exePath,
                                      std::wstring_view folder);

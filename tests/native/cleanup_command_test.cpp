@@ -26,13 +26,13 @@ size_t Count(const std::wstring& text, const std::wstring& part) {
 }
 
 // One pass, as the interpreter must read it: nothing once the flag is set; a
-// wait with SystemRoot set only around ping; then a folder at the path ("E\"
-// exists) or a reparse point ends the clean-up instead of reaching `del`, and
-// so does an empty path.
+// wait with SystemRoot set only around ping; then a folder at the path ("E\*"
+// exists) ends the clean-up instead of reaching `del`, and so does an empty
+// path; `del` itself skips reparse points (/a:-l).
 const std::wstring kPass =
-    L"(if not defined VKG if exist \"!VKE!\" (set \"SystemRoot=!VKS!\" & ping.exe -n 2 127.0.0.1 >nul & "
-    L"set \"SystemRoot=\" & if exist \"!VKE!\\\" (set VKG=1) else (dir /a:l /b \"!VKE!\" >nul 2>nul && "
-    L"(set VKG=1) || del /f /q \"!VKE!\" 2>nul)) else (set VKG=1))";
+    L"(if not exist \"!VKE!\" (set VKG=1)) & (if not defined VKG (set \"SystemRoot=!VKS!\" & ping.exe -n 2 "
+    L"127.0.0.1 >nul & set \"SystemRoot=\")) & (if exist \"!VKE!\\*\" (set VKG=1)) & (if not defined VKG "
+    L"(del /f /q /a:-l \"!VKE!\" >nul 2>nul))";
 
 TEST(CleanupCommand, DirectoryPartIsTheTextBeforeTheLastBackslash) {
     const struct {
@@ -60,8 +60,8 @@ TEST(CleanupCommand, DriveRootsAreNeverRemovable) {
 TEST(CleanupCommand, ThirtyWrittenOutPassesWithoutLoopVariablesThenTheFolderOnlyWhenAllowed) {
     const std::wstring kept = BuildCleanupCommandLine(L"C:\\Windows\\system32", false);
     const std::wstring removed = BuildCleanupCommandLine(L"C:\\Windows\\system32", true);
-    std::wstring passes = kPass;
-    for (int i = 1; i < 30; ++i) passes += L" & " + kPass;
+    std::wstring passes = L"set \"SystemRoot=\"";
+    for (int i = 0; i < 30; ++i) passes += L" & " + kPass;
     EXPECT_EQ(kept, L"\"C:\\Windows\\system32\\cmd.exe\" /d /v:on /s /c \"" + passes + L"\"");
     EXPECT_EQ(removed, L"\"C:\\Windows\\system32\\cmd.exe\" /d /v:on /s /c \"" + passes +
                            L" & rmdir \"!VKD!\" 2>nul\"");
@@ -69,10 +69,10 @@ TEST(CleanupCommand, ThirtyWrittenOutPassesWithoutLoopVariablesThenTheFolderOnly
         // No loop and no immediate expansion: nothing a folder name can match.
         EXPECT_EQ(line.find(L'%'), std::wstring::npos);
         EXPECT_EQ(line.find(L"for "), std::wstring::npos);
-        // Every `del` is the last resort of a pass that tested for a folder and a link first.
+        // Every `del` comes right after the folder test, only while not done, and skips links.
         EXPECT_EQ(Count(line, L"del "), 30u);
-        EXPECT_EQ(Count(line, L"if exist \"!VKE!\\\" (set VKG=1) else (dir /a:l /b \"!VKE!\" >nul 2>nul && "
-                              L"(set VKG=1) || del /f /q \"!VKE!\" 2>nul)"),
+        EXPECT_EQ(Count(line, L"(if exist \"!VKE!\\*\" (set VKG=1)) & (if not defined VKG (del /f /q /a:-l \"!VKE!\" "
+                              L">nul 2>nul))"),
                   30u);
     }
 }
