@@ -8,12 +8,12 @@ namespace {
 constexpr DWORD kFirstPathUnits = MAX_PATH;
 // The longest path Windows has (32767 units and the terminator).
 constexpr DWORD kLongestPathUnits = 32768;
-
-bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
-}
 }  // namespace
+
+bool SameAutostartCommand(const std::wstring& entry, const std::wstring& command) {
+    return CompareStringOrdinal(entry.c_str(), static_cast<int>(entry.size()), command.c_str(),
+                                static_cast<int>(command.size()), TRUE) == CSTR_EQUAL;
+}
 
 std::wstring GetExePath() {
     // A buffer too small gives a cut path (the full size, no terminator on
@@ -35,7 +35,7 @@ std::wstring GetAutostartCommand() { return L"\"" + GetExePath() + L"\""; }
 
 bool IsAutostartEnabled() {
     const auto entry = ReadRegistryText(HKEY_CURRENT_USER, kRunKey, kAutostartValue);
-    return entry && SameTextIgnoringCase(*entry, GetAutostartCommand());
+    return entry && SameAutostartCommand(*entry, GetAutostartCommand());
 }
 
 void SetAutostart(bool on) {
