@@ -143,13 +143,38 @@ protected:
     }
 
     fakeshell::DoubleRegistration registration;
-    ProgramCopy copy{TempFolder() + L"\\kestrola-known\\" + GetParam().folderName};
+    ProgramCopy copy{TempFolder() + L"\\kestrola-known-folders\\" + GetParam().folderName};
     std::optional<std::wstring> original;
 };
 
 TEST_P(KnownFolderUninstall, DeletesTheExecutableAndKeepsTheFolder) {
     ChildProcess uninstall;
     ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
+    const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(question.has_value());
+    PressButton(question->window, IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
+    const auto done = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(done.has_value());
+    PressButton(done->window, IDOK);
+    EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+
+    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+    EXPECT_FALSE(FileExists(copy.exe()));
+    EXPECT_TRUE(FolderExists(copy.folder()));
+}
+
+// The same known folder by another spelling of its path (the 8.3 short name
+// the program was started by): the folder is still recognised.
+TEST_P(KnownFolderUninstall, RecognisesTheFolderByItsShortName) {
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(copy.exe().c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    if (std::wstring(shortPath) == copy.exe()) GTEST_SKIP() << "the path has no other spelling here";
+
+    ChildProcess uninstall;
+    ASSERT_TRUE(uninstall.Start(shortPath, L"--uninstall"));
     const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
     ASSERT_TRUE(question.has_value());
     PressButton(question->window, IDYES);
