@@ -164,17 +164,19 @@ TEST_P(KnownFolderUninstall, DeletesTheExecutableAndKeepsTheFolder) {
     EXPECT_TRUE(FolderExists(copy.folder()));
 }
 
-// The same known folder by another spelling of its path (the 8.3 short name
-// the program was started by): the folder is still recognised.
-TEST_P(KnownFolderUninstall, RecognisesTheFolderByItsShortName) {
+// The known folder registered by another spelling of the same path (the 8.3
+// short name): the program's folder is still recognised, by identity.
+TEST_P(KnownFolderUninstall, RecognisesTheFolderRegisteredByItsShortName) {
     wchar_t shortPath[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameW(copy.exe().c_str(), shortPath, MAX_PATH);
+    const DWORD length = GetShortPathNameW(copy.folder().c_str(), shortPath, MAX_PATH);
     ASSERT_GT(length, 0u);
     ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
-    if (std::wstring(shortPath) == copy.exe()) GTEST_SKIP() << "the path has no other spelling here";
+    SetShellFolder(shortPath);
+    if (KnownFolderPath(*GetParam().id) != shortPath) GTEST_SKIP() << "the known folder's path is given long here";
+    ASSERT_NE(std::wstring(shortPath), copy.folder());
 
     ChildProcess uninstall;
-    ASSERT_TRUE(uninstall.Start(shortPath, L"--uninstall"));
+    ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
     const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
     ASSERT_TRUE(question.has_value());
     PressButton(question->window, IDYES);
