@@ -5,20 +5,13 @@
 
 #include <vector>
 
-#include "base/unique_handle.h"
 #include "settings/cleanup_command.h"
 #include "settings/uninstall.h"
+#include "settings/unique_file_handle_win.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-struct FileHandleTraits {
-    using Type = HANDLE;
-    static Type Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Type h) { CloseHandle(h); }
-};
-using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
-
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
 #include <optional>
 
 #include "base/app_identity.h"
@@ -12,17 +13,12 @@
 #include "settings/package_install.h"
 #include "settings/ui_language.h"
 #include "settings/ui_language_choice.h"
+#include "settings/unique_file_handle_win.h"
 
 namespace {
 constexpr DWORD kInstanceQuitWaitMs = 5000;
 constexpr wchar_t kVerbatimPrefix[] = L"\\\\?\\";
 constexpr wchar_t kVerbatimUncPrefix[] = L"\\\\?\\UNC\\";
-
-struct FileHandleTraits {
-    using Type = HANDLE;
-    static Type Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Type h) { CloseHandle(h); }
-};
 
 void DeleteAutostartEntries() {
     for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey}) {
@@ -50,9 +46,8 @@ std::wstring SystemDirectory() {
 // The path with every link resolved, in the usual spelling; empty when the
 // file cannot be opened.
 std::wstring FinalPathOf(const std::wstring& path) {
-    UniqueHandle<FileHandleTraits> file(CreateFileW(path.c_str(), 0,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    UniqueFileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) return {};
     const DWORD units = GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED);
     if (units == 0) return {};
