@@ -67,9 +67,9 @@ void App::ShowContextMenu() {
     case CmdUninstall:
         menuActive = true;
         if (ConfirmUninstall(popupWindow)) {
-            Uninstall(popupWindow);
+            const bool cleanupStarted = Uninstall(popupWindow);
             menuActive = false;
-            PostQuitMessage(0);
+            PostQuitMessage(cleanupStarted ? 0 : kUninstallByHandExitCode);
             return;
         }
         menuActive = false;

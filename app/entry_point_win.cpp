@@ -28,8 +28,7 @@ int RunDiagnosticsMode() {
 int RunUninstallMode() {
     if (!ConfirmUninstall(nullptr)) return 1;
     CloseRunningInstance();
-    Uninstall(nullptr);
-    return 0;
+    return Uninstall(nullptr) ? 0 : kUninstallByHandExitCode;
 }
 
 int RunNormalMode(HINSTANCE instance) {

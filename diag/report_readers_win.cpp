@@ -9,7 +9,10 @@ constexpr DWORD kRegistryTextBytes = 1024;
 std::wstring ReadRegistryString(HKEY root, const wchar_t* subkey, const wchar_t* valueName) {
     wchar_t buffer[kRegistryTextBytes / sizeof(wchar_t)] = {};
     DWORD size = sizeof buffer;
-    if (RegGetValueW(root, subkey, valueName, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
+    DWORD type = REG_NONE;
+    // Unexpanded, so that an expandable string is seen as the other type it is.
+    if (RegGetValueW(root, subkey, valueName, RRF_RT_ANY | RRF_NOEXPAND, &type, buffer, &size) != ERROR_SUCCESS ||
+        type != REG_SZ) {
         return kMissingValue;
     }
     buffer[kRegistryTextBytes / sizeof(wchar_t) - 1] = L'\0';

@@ -2,28 +2,40 @@
 
 #include <windows.h>
 
-#include <cwchar>
+#include "settings/registry_text_win.h"
 
 namespace {
-constexpr DWORD kPathUnits = 520;
+constexpr DWORD kFirstPathUnits = MAX_PATH;
+// The longest path Windows has (32767 units and the terminator).
+constexpr DWORD kLongestPathUnits = 32768;
+}  // namespace
+
+bool SameAutostartCommand(const std::wstring& entry, const std::wstring& command) {
+    return CompareStringOrdinal(entry.c_str(), static_cast<int>(entry.size()), command.c_str(),
+                                static_cast<int>(command.size()), TRUE) == CSTR_EQUAL;
 }
 
 std::wstring GetExePath() {
-    wchar_t buffer[kPathUnits] = {};
-    GetModuleFileNameW(nullptr, buffer, kPathUnits);
-    // A path longer than the buffer comes back cut and may lack its terminator.
-    return std::wstring(buffer, wcsnlen(buffer, kPathUnits));
+    // A buffer too small gives a cut path (the full size, no terminator on
+    // older systems, ERROR_INSUFFICIENT_BUFFER on newer ones): grow and retry.
+    for (DWORD units = kFirstPathUnits; units <= kLongestPathUnits; units *= 2) {
+        std::wstring buffer(units, L'\0');
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), units);
+        if (length == 0) return {};
+        if (length < units && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            buffer.resize(length);
+            return buffer;
+        }
+    }
+    return {};
 }
 
 std::wstring GetAutostartCommand() { return L"\"" + GetExePath() + L"\""; }
 
 bool IsAutostartEnabled() {
-    wchar_t buffer[kPathUnits] = {};
-    DWORD size = sizeof(buffer);
-    if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, kAutostartValue, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return false;
-    return _wcsicmp(buffer, GetAutostartCommand().c_str()) == 0;
+    const auto entry = ReadRegistryText(HKEY_CURRENT_USER, kRunKey, kAutostartValue);
+    return entry && SameAutostartCommand(*entry, GetAutostartCommand());
 }
 
 void SetAutostart(bool on) {
@@ -39,8 +51,7 @@ void SetAutostart(bool on) {
 void MigrateLegacyAutostart() {
     bool found = false;
     for (const wchar_t* name : kLegacyAutostartValues) {
-        if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, name, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            continue;
+        if (!ReadRegistryText(HKEY_CURRENT_USER, kRunKey, name)) continue;
         RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, name);
         found = true;
     }

@@ -4,11 +4,24 @@
 #include <vector>
 
 // The detached clean-up that deletes the executable once its process has
-// ended. The paths reach the command interpreter only through these two
-// environment variables, read with delayed expansion, so that no character in
-// them (% ! ^ & ( ) blanks) is ever parsed as part of the command.
-constexpr wchar_t kCleanupExeVariable[] = L"VORNIK_KESTROLA_EXE";
-constexpr wchar_t kCleanupFolderVariable[] = L"VORNIK_KESTROLA_DIR";
+// ended. The paths reach the command interpreter only through environment
+// variables of its own block, read with delayed expansion, so that no
+// character in them (% ! ^ & ( ) blanks) is ever parsed as part of the
+// command. The names are short because the command is long.
+constexpr wchar_t kCleanupExeVariable[] = L"VKE";
+constexpr wchar_t kCleanupFolderVariable[] = L"VKD";
+// The system folder, set as SystemRoot only around each wait (see below).
+constexpr wchar_t kCleanupSystemRootVariable[] = L"VKS";
+// Defined by the command once the executable is gone or something other than
+// a plain file stands at its path: every later pass then does nothing.
+constexpr wchar_t kCleanupDoneVariable[] = L"VKG";
+
+constexpr int kCleanupPasses = 30;
+// The command interpreter reads at most 8191 units of command text.
+constexpr size_t kCommandInterpreterLineLimit = 8191;
+// The interpreter's file commands take paths of at most MAX_PATH - 1 units;
+// the executable's path is also tested with a backslash appended.
+constexpr size_t kCleanupPathLimit = 258;
 
 // The text before the last backslash; empty when there is none.
 std::wstring GetDirectoryPart(std::wstring_view path);
@@ -19,17 +32,25 @@ std::wstring_view WithoutTrailingBackslashes(std::wstring_view path);
 // A folder text of at most 3 units is a drive ("C:", "C:\") and never removed.
 bool IsDriveRootText(std::wstring_view folder);
 
-// Up to 30 passes, one second apart (ping.exe, found in the system directory,
-// which is the current one), that delete the executable while it still
-// exists, then (only when `removeFolder`) removal of the folder if it is empty.
-// AutoRun is off (/d); the loop body is bracketed whole so that Windows and
-// Wine parse it alike.
+// Whether the command interpreter can delete this executable (and remove its
+// folder): false for paths longer than its file commands take.
+bool CleanupCanHandle(std::wstring_view exePath);
+
+// The command line: 30 passes, written out one after another (no loop and so
+// no loop variable that a path could contain). A pass does nothing once the
+// done flag is set; otherwise, while something stands at the executable's
+// path, it waits about a second (two echo requests of ping.exe, found in the
+// system directory, which is the current one) and deletes it. A folder at the
+// path (one that "path\*" finds) is never given to `del`, which on Windows
+// would delete the files in it: the clean-up ends there, as it does once the
+// path is empty. `del /a:-l` leaves reparse points alone. Afterwards (only
+// when `removeFolder`) the folder is removed if it is empty. AutoRun is off (/d).
 std::wstring BuildCleanupCommandLine(std::wstring_view systemDirectory, bool removeFolder);
 
-// The clean-up's own environment block (sorted, Unicode): the two variables
-// and, from the inherited "NAME=value" entries, only SystemRoot, which the
-// echo requests of the one-second wait need. Nothing of the user's
-// environment is passed on: an interpreter that expands the expanded text
-// again (Wine's does) finds no variable to expand a path's "%NAME%" with.
-std::wstring BuildCleanupEnvironment(const std::vector<std::wstring>& inherited, std::wstring_view exePath,
+// The clean-up's own environment block (sorted, Unicode): the paths, the
+// system folder and nothing else. SystemRoot, which the echo requests need,
+// is set by the command only while ping runs (and cleared first), so that an
+// interpreter that expands an expanded path again (Wine's does) finds no
+// variable at all to expand a path's "%NAME%" with.
+std::wstring BuildCleanupEnvironment(std::wstring_view systemRoot, std::wstring_view exePath,
                                      std::wstring_view folder);

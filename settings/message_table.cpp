@@ -23,6 +23,15 @@ const MessageTexts kMessages[kMessageCount] = {
     {L"Не удалось запустить чтение панели задач.", L"Failed to start reading the taskbar."},
     {L"Не удалось подключиться к UI Automation: панель задач не прочитать.",
      L"Failed to connect to UI Automation: the taskbar cannot be read."},
+    {L"Автозапуск и настройки удалены, но файл программы не удастся удалить автоматически. Удалите его вручную: "
+     L"после закрытия этого окна откроется его папка, файл будет выделен.",
+     L"The startup entry and settings have been removed, but the program file cannot be deleted automatically. "
+     L"Delete it by hand: its folder opens with the file selected when you close this window."},
+    // The package's removal command follows on a line of its own.
+    {L"Автозапуск и настройки удалены. Программа установлена менеджером пакетов, поэтому её файлы остаются на "
+     L"месте. Удалите пакет командой:",
+     L"The startup entry and settings have been removed. The program was installed by a package manager, so its "
+     L"files stay in place. Remove the package with this command:"},
 };
 }  // namespace
 

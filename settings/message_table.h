@@ -14,9 +14,11 @@ enum MessageId : int {
     ErrorGraphicsInit = 7,
     ErrorReaderStart = 8,
     ErrorAutomationConnect = 9,
+    UninstallByHand = 10,
+    UninstallPackage = 11,
 };
 
-constexpr int kMessageCount = 10;
+constexpr int kMessageCount = 12;
 
 // The constant text of a message in a language; valid for the process's life.
 const wchar_t* LookUpMessage(MessageId id, UiLanguage language);

@@ -3,27 +3,21 @@
 #include <windows.h>
 
 #include <optional>
-#include <string_view>
+#include <string>
 
+#include "settings/registry_text_win.h"
 #include "settings/ui_language_choice.h"
 
 namespace {
 bool g_languageLoaded = false;
 UiLanguage g_language = UiLanguageEnglish;
-
-std::optional<std::wstring_view> ReadStoredChoice(wchar_t (&buffer)[8]) {
-    DWORD size = sizeof(buffer);
-    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, kLanguageValue, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    return std::wstring_view(buffer);
-}
 }  // namespace
 
 UiLanguage GetUiLanguage() {
     if (g_languageLoaded) return g_language;
-    wchar_t buffer[8] = {};
-    g_language = ChooseUiLanguage(DefaultUiLanguage(GetUserDefaultUILanguage()), ReadStoredChoice(buffer));
+    const std::optional<std::wstring> stored = ReadRegistryText(HKEY_CURRENT_USER, kSettingsKey, kLanguageValue);
+    g_language = ChooseUiLanguage(DefaultUiLanguage(GetUserDefaultUILanguage()),
+                                  stored ? std::optional<std::wstring_view>(*stored) : std::nullopt);
     g_languageLoaded = true;
     return g_language;
 }

@@ -3,6 +3,11 @@
 
 #include <string>
 
+#include "settings/folder_identity.h"
+
+// Exit code of an uninstall that left the program file for the user to delete.
+constexpr int kUninstallByHandExitCode = 2;
+
 // The uninstall confirmation (No is the default button); true only for Yes.
 bool ConfirmUninstall(HWND owner);
 
@@ -13,20 +18,24 @@ void CloseRunningInstance();
 void DeleteSettings();
 
 // Removes the autostart entries (current and earlier names, both keys), the
-// settings and the diagnostics report, tells the user (box owned by `owner`),
-// and starts the detached clean-up of the executable and its folder. The
-// caller ends the process right after, which frees the executable.
-void Uninstall(HWND owner);
+// settings and the diagnostics report, tells the user (boxes owned by
+// `owner`), and starts the detached clean-up of the executable and its
+// folder; the caller ends the process right after, which frees the
+// executable. A package manager's install keeps its files and the box names
+// the manager's removal command. False when the clean-up cannot start or
+// cannot work on this path: the user was told to delete the file by hand and
+// its folder was opened with it selected.
+bool Uninstall(HWND owner);
 
-// Whether `folder` is one of the system's known folders (Desktop, Downloads,
-// ...), or Unknown when that cannot be told.
-enum class KnownFolderCheck { NotKnown, Known, Unknown };
+// Whether `folder` is one of the system's known folders, compared by identity.
 KnownFolderCheck CheckKnownFolder(const std::wstring& folder);
 
-// The program folder may go only when it is neither a drive root nor a known
-// folder, and that could be checked.
-bool MayRemoveProgramFolder(const std::wstring& folder);
+// The program folder's attributes and known-folder check.
+ProgramFolderFacts InspectProgramFolder(const std::wstring& folder);
 
 // Starts the hidden command interpreter that deletes `exePath` (and, when
-// `removeFolder`, then `folder` if empty); does not wait for it.
-bool StartCleanupCommand(const std::wstring& exePath, const std::wstring& folder, bool removeFolder);
+// `removeFolder`, then `folder` if empty); does not wait for it. False when
+// the path is too long for it or it does not start. `systemDirectory` is the
+// system's own unless given.
+bool StartCleanupCommand(const std::wstring& exePath, const std::wstring& folder, bool removeFolder,
+                         const std::wstring& systemDirectory = {});

@@ -19,6 +19,21 @@ std::vector<std::wstring> EntriesOf(const std::wstring& block) {
     return entries;
 }
 
+size_t Count(const std::wstring& text, const std::wstring& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// One pass, as the interpreter must read it: nothing once the flag is set; a
+// wait with SystemRoot set only around ping; then a folder at the path ("E\*"
+// exists) ends the clean-up instead of reaching `del`, and so does an empty
+// path; `del` itself skips reparse points (/a:-l).
+const std::wstring kPass =
+    L"(if not exist \"!VKE!\" (set VKG=1)) & (if not defined VKG (set \"SystemRoot=!VKS!\" & ping.exe -n 2 "
+    L"127.0.0.1 >nul & set \"SystemRoot=\")) & (if exist \"!VKE!\\*\" (set VKG=1)) & (if not defined VKG "
+    L"(del /f /q /a:-l \"!VKE!\" >nul 2>nul))";
+
 TEST(CleanupCommand, DirectoryPartIsTheTextBeforeTheLastBackslash) {
     const struct {
         const wchar_t* path;
@@ -42,29 +57,46 @@ TEST(CleanupCommand, DriveRootsAreNeverRemovable) {
     EXPECT_EQ(WithoutTrailingBackslashes(L"C:\\Users"), L"C:\\Users");
 }
 
-TEST(CleanupCommand, PathsAppearOnlyAsDelayedVariablesAndTheFolderOnlyWhenAllowed) {
+TEST(CleanupCommand, ThirtyWrittenOutPassesWithoutLoopVariablesThenTheFolderOnlyWhenAllowed) {
     const std::wstring kept = BuildCleanupCommandLine(L"C:\\Windows\\system32", false);
     const std::wstring removed = BuildCleanupCommandLine(L"C:\\Windows\\system32", true);
+    std::wstring passes = L"set \"SystemRoot=\"";
+    for (int i = 0; i < 30; ++i) passes += L" & " + kPass;
+    EXPECT_EQ(kept, L"\"C:\\Windows\\system32\\cmd.exe\" /d /v:on /s /c \"" + passes + L"\"");
+    EXPECT_EQ(removed, L"\"C:\\Windows\\system32\\cmd.exe\" /d /v:on /s /c \"" + passes +
+                           L" & rmdir \"!VKD!\" 2>nul\"");
     for (const std::wstring& line : {kept, removed}) {
-        EXPECT_EQ(line.rfind(L"\"C:\\Windows\\system32\\cmd.exe\" /d /v:on /s /c \"(for /l %i in (1,1,30) do (", 0), 0u)
-            << testing::PrintToString(line);
-        EXPECT_NE(line.find(L"del /f /q \"!VORNIK_KESTROLA_EXE!\""), std::wstring::npos);
+        // No loop and no immediate expansion: nothing a folder name can match.
+        EXPECT_EQ(line.find(L'%'), std::wstring::npos);
+        EXPECT_EQ(line.find(L"for "), std::wstring::npos);
+        // Every `del` comes right after the folder test, only while not done, and skips links.
+        EXPECT_EQ(Count(line, L"del "), 30u);
+        EXPECT_EQ(Count(line, L"(if exist \"!VKE!\\*\" (set VKG=1)) & (if not defined VKG (del /f /q /a:-l \"!VKE!\" "
+                              L">nul 2>nul))"),
+                  30u);
     }
-    EXPECT_EQ(kept.find(L"rmdir"), std::wstring::npos);
-    EXPECT_NE(removed.find(L" & rmdir \"!VORNIK_KESTROLA_DIR!\" 2>nul\""), std::wstring::npos);
 }
 
-TEST(CleanupCommand, EnvironmentHoldsThePathsAndSystemRootOnlySorted) {
-    const std::vector<std::wstring> inherited = {
-        L"=C:=C:\\Users\\me",      L"TEMP=C:\\Users\\me\\Temp", L"x=\" & evil & \"",
-        L"SYSTEMROOT=C:\\Windows", L"vornik_kestrola_exe=C:\\planted.exe",
-    };
-    const std::wstring block = BuildCleanupEnvironment(inherited, L"C:\\a&b\\%TEMP%\\Vornik.Kestrola.exe", L"C:\\a&b\\%TEMP%");
-    EXPECT_EQ(EntriesOf(block), (std::vector<std::wstring>{L"SYSTEMROOT=C:\\Windows",
-                                                           L"VORNIK_KESTROLA_DIR=C:\\a&b\\%TEMP%",
-                                                           L"VORNIK_KESTROLA_EXE=C:\\a&b\\%TEMP%\\Vornik.Kestrola.exe"}));
-    EXPECT_EQ(EntriesOf(BuildCleanupEnvironment({}, L"E", L"D")),
-              (std::vector<std::wstring>{L"VORNIK_KESTROLA_DIR=D", L"VORNIK_KESTROLA_EXE=E"}));
+TEST(CleanupCommand, TheCommandFitsTheInterpreterWithTheLongestSystemDirectory) {
+    const std::wstring systemDirectory = L"C:\\" + std::wstring(255, L'w');
+    const std::wstring line = BuildCleanupCommandLine(systemDirectory, true);
+    const size_t commandText = line.size() - line.find(L"/c ");
+    EXPECT_LT(commandText, kCommandInterpreterLineLimit);
+}
+
+TEST(CleanupCommand, PathsTheInterpreterCannotTakeAreLeftToTheUser) {
+    EXPECT_TRUE(CleanupCanHandle(L"C:\\" + std::wstring(255, L'a')));   // 258 units
+    EXPECT_FALSE(CleanupCanHandle(L"C:\\" + std::wstring(256, L'a')));  // "path\" would pass MAX_PATH - 1
+    EXPECT_FALSE(CleanupCanHandle(L"C:\\" + std::wstring(297, L'a')));
+    EXPECT_FALSE(CleanupCanHandle(L""));
+}
+
+TEST(CleanupCommand, EnvironmentHoldsOnlyThePathsAndTheSystemFolderSorted) {
+    const std::wstring block =
+        BuildCleanupEnvironment(L"C:\\Windows", L"C:\\a&b\\%SystemRoot%\\Vornik.Kestrola.exe", L"C:\\a&b\\%SystemRoot%");
+    EXPECT_EQ(EntriesOf(block), (std::vector<std::wstring>{L"VKD=C:\\a&b\\%SystemRoot%",
+                                                           L"VKE=C:\\a&b\\%SystemRoot%\\Vornik.Kestrola.exe",
+                                                           L"VKS=C:\\Windows"}));
 }
 
 }  // namespace

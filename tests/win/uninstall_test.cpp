@@ -143,11 +143,38 @@ protected:
     }
 
     fakeshell::DoubleRegistration registration;
-    ProgramCopy copy{TempFolder() + L"\\kestrola-known\\" + GetParam().folderName};
+    ProgramCopy copy{TempFolder() + L"\\kestrola-known-folders\\" + GetParam().folderName};
     std::optional<std::wstring> original;
 };
 
 TEST_P(KnownFolderUninstall, DeletesTheExecutableAndKeepsTheFolder) {
+    ChildProcess uninstall;
+    ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
+    const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(question.has_value());
+    PressButton(question->window, IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
+    const auto done = WaitForMessageBox(uninstall.id(), kWaitMs);
+    ASSERT_TRUE(done.has_value());
+    PressButton(done->window, IDOK);
+    EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+
+    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+    EXPECT_FALSE(FileExists(copy.exe()));
+    EXPECT_TRUE(FolderExists(copy.folder()));
+}
+
+// The known folder registered by another spelling of the same path (the 8.3
+// short name): the program's folder is still recognised, by identity.
+TEST_P(KnownFolderUninstall, RecognisesTheFolderRegisteredByItsShortName) {
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(copy.folder().c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    SetShellFolder(shortPath);
+    if (KnownFolderPath(*GetParam().id) != shortPath) GTEST_SKIP() << "the known folder's path is given long here";
+    ASSERT_NE(std::wstring(shortPath), copy.folder());
+
     ChildProcess uninstall;
     ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
     const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
