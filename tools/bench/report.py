@@ -210,6 +210,15 @@ def main():
             lines += ["```"]
     lines += [
         "",
+        "The minimal client (`bench_tool minimal`) runs the real reader thread and, on each 100 ms tick,",
+        "only the calls an idle refresh needs: the message loop, the secondary taskbar walk, the",
+        "foreground window once, each taskbar's rectangle, visibility (style) and DPI, the z-order walk",
+        "from each of its two shown layered windows, and the theme once a second; it does nothing on a",
+        "reader notice. The UI Automation double counts calls with interlocked counters in its shared",
+        "memory (no lock), so the reader-only and minimal baselines measure the reader, not the double.",
+        "UI-thread requests are counted in a second phase with a wineserver started with -d1: every",
+        "request line of the subject's UI thread over the trace window, divided by its length.",
+        "",
         "GetGuiResources is not implemented by Wine, so GDI/USER object counts are unavailable; handles",
         "are counted by duplicating every handle value of the process (Wine answers GetProcessHandleCount",
         "with 0). Wine reports one foreground keyboard layout, so for the click figure the fake shell's",
