@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/refresh_sources.h"
 #include "base/app_identity.h"
+#include "overlay/foreground_view.h"
 #include "overlay/overlay.h"
 #include "reader/taskbar_reader.h"
 #include "render/renderer.h"
@@ -38,6 +40,9 @@ public:
     void TearDown();
 
     void Refresh();
+    // A reader pass ended: refresh only when it published something new (the
+    // refresh timer does the rest).
+    void OnReaderNotice();
     void SyncOverlays();
     void KeepOverlaysOnTop();
     void StartZOrderBurst();
@@ -65,6 +70,9 @@ public:
     bool refreshing = false;
     bool menuActive = false;
     std::vector<std::unique_ptr<Overlay>> overlays;
+    // The system calls of the refresh cycle; a test may point it elsewhere
+    // before Start.
+    RefreshSources* sources = &SystemRefreshSources();
 
 private:
     int RunMessageLoop();
@@ -73,6 +81,9 @@ private:
 
     bool mainClassRegistered = false;
     bool overlayClassRegistered = false;
+    ForegroundView foreground;
+    // The snapshot the last refresh handed to the overlays.
+    TaskbarSnapshot lastSnapshot;
 };
 
 extern App* g_app;

@@ -4,17 +4,37 @@
 
 #include "app/error_box.h"
 #include "app/zorder_event_filter.h"
-#include "layout/keyboard_layout.h"
 #include "settings/autostart.h"
 
 App* g_app = nullptr;
 
 namespace {
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr wchar_t kLightThemeValue[] = L"SystemUsesLightTheme";
 constexpr uint64_t kThemePollMs = 1000;
 constexpr WPARAM kReaderCannotConnect = 1;
-constexpr wchar_t kSecondaryTaskbarClass[] = L"Shell_SecondaryTrayWnd";
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameSnapshot(const TaskbarSnapshot& a, const TaskbarSnapshot& b) {
+    const PrimaryIndicator& x = a.indicator;
+    const PrimaryIndicator& y = b.indicator;
+    if (x.found != y.found || x.fresh != y.fresh || !SameRect(x.buttonRect, y.buttonRect) || x.dpi != y.dpi ||
+        x.lines.size() != y.lines.size() || x.style.fontName != y.style.fontName ||
+        x.style.fontSize != y.style.fontSize || x.style.textColor != y.style.textColor ||
+        x.style.hasTextColor != y.style.hasTextColor || a.taskbars.size() != b.taskbars.size())
+        return false;
+    for (size_t i = 0; i < x.lines.size(); ++i)
+        if (x.lines[i].text != y.lines[i].text || !SameRect(x.lines[i].rect, y.lines[i].rect)) return false;
+    for (size_t i = 0; i < a.taskbars.size(); ++i) {
+        const SecondaryTaskbarInfo& p = a.taskbars[i];
+        const SecondaryTaskbarInfo& q = b.taskbars[i];
+        if (p.hwnd != q.hwnd || p.valid != q.valid || p.vertical != q.vertical || p.trayStart != q.trayStart ||
+            p.farEdge != q.farEdge || p.contentEnd != q.contentEnd || p.hasContentEnd != q.hasContentEnd)
+            return false;
+    }
+    return true;
+}
 
 HWINEVENTHOOK InstallHook(DWORD first, DWORD last, WINEVENTPROC callback) {
     return SetWinEventHook(first, last, nullptr, callback, 0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
@@ -108,8 +128,11 @@ void App::TearDown() {
     RemoveHook(captureHook);
     RemoveHook(reorderHook);
     reader.stop();
-    // Each overlay destroys its window.
+    // Each overlay destroys its window, after leaving the vector: the
+    // destruction sends messages.
+    std::vector<std::unique_ptr<Overlay>> doomed = std::move(overlays);
     overlays.clear();
+    doomed.clear();
     if (popupWindow) DestroyWindow(popupWindow);
     popupWindow = nullptr;
     if (messageWindow) DestroyWindow(messageWindow);
@@ -120,46 +143,69 @@ void App::TearDown() {
 void App::Refresh() {
     if (refreshing || menuActive) return;
     refreshing = true;
-    const uint64_t now = GetTickCount64();
+    const uint64_t now = sources->TickCount();
     if (now - lastThemePollTick >= kThemePollMs) {
         DWORD lightTheme = 1;
-        DWORD size = sizeof(lightTheme);
         // A failed read may still have written the data of a value of another
         // type; anything unreadable counts as light.
-        if (RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &lightTheme,
-                         &size) != ERROR_SUCCESS)
-            lightTheme = 1;
+        if (!sources->ReadLightTheme(lightTheme)) lightTheme = 1;
         lastThemePollTick = now;
         darkTaskbar = lightTheme == 0;
     }
     SyncOverlays();
+    foreground.BeginRefresh(sources->ForegroundWindow());
     const HKL fallback = currentLayout ? currentLayout : GetKeyboardLayout(0);
-    const HKL layout = GetForegroundLayout(fallback);
+    HKL layout = fallback;
+    DWORD processId = 0;
+    const DWORD threadId = foreground.InputThread(processId);
+    // Our own overlays and menu owner take the foreground now and then; the
+    // user's layout is the one last seen elsewhere.
+    if (threadId != 0 && processId != GetCurrentProcessId()) {
+        if (const HKL read = sources->LayoutOfThread(threadId)) layout = read;
+    }
     if (layout != currentLayout) {
         currentLayout = layout;
         // The primary indicator shows the new layout a moment later.
-        reader.wake();
+        sources->WakeReader(reader);
     }
-    const TaskbarSnapshot snapshot = reader.copySnapshot();
+    TaskbarSnapshot snapshot = reader.copySnapshot();
+    const RefreshInputs inputs{snapshot, currentLayout, darkTaskbar, foreground, *sources};
     for (const auto& overlay : overlays) {
         const SecondaryTaskbarInfo* entry = nullptr;
         for (const SecondaryTaskbarInfo& info : snapshot.taskbars)
             if (info.hwnd == overlay->taskbar) entry = &info;  // the last one wins
-        overlay->Update(snapshot, entry, currentLayout, darkTaskbar);
+        overlay->Update(inputs, entry);
     }
+    lastSnapshot = std::move(snapshot);
     refreshing = false;
+}
+
+void App::OnReaderNotice() {
+    if (refreshing || menuActive) return;
+    if (SameSnapshot(reader.copySnapshot(), lastSnapshot)) return;
+    Refresh();
 }
 
 void App::SyncOverlays() {
     std::vector<HWND> taskbars;
-    for (HWND found = nullptr; (found = FindWindowExW(nullptr, found, kSecondaryTaskbarClass, nullptr));)
-        taskbars.push_back(found);
-    const auto present = [&](HWND window) {
+    const auto collected = [&](HWND window) {
         return std::find(taskbars.begin(), taskbars.end(), window) != taskbars.end();
     };
-    overlays.erase(std::remove_if(overlays.begin(), overlays.end(),
-                                  [&](const std::unique_ptr<Overlay>& overlay) { return !present(overlay->taskbar); }),
-                   overlays.end());
+    for (HWND found = nullptr; (found = sources->NextSecondaryTaskbar(found));) taskbars.push_back(found);
+    if (taskbars.size() < overlays.size()) {
+        // A taskbar went, or the walk lost its place because the window it
+        // had just found was destroyed: walk once more and keep what either
+        // walk found, so that only the vanished taskbar's overlay goes.
+        for (HWND found = nullptr; (found = sources->NextSecondaryTaskbar(found));)
+            if (!collected(found)) taskbars.push_back(found);
+    }
+    // Doomed overlays leave the vector before they are destroyed: the
+    // destruction sends messages.
+    std::vector<std::unique_ptr<Overlay>> kept;
+    std::vector<std::unique_ptr<Overlay>> doomed;
+    for (auto& overlay : overlays) (collected(overlay->taskbar) ? kept : doomed).push_back(std::move(overlay));
+    overlays = std::move(kept);
+    doomed.clear();
     for (HWND window : taskbars) {
         const bool known = std::any_of(overlays.begin(), overlays.end(),
                                        [&](const std::unique_ptr<Overlay>& overlay) { return overlay->taskbar == window; });
@@ -199,8 +245,12 @@ LRESULT CALLBACK App::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         app->OnReaderFatalError();
         return 0;
     }
-    if ((message == WM_TIMER && wParam == TIMER_REFRESH) || message == WM_READER_NOTIFY) {
+    if (message == WM_TIMER && wParam == TIMER_REFRESH) {
         app->Refresh();
+        return 0;
+    }
+    if (message == WM_READER_NOTIFY) {
+        app->OnReaderNotice();
         return 0;
     }
     if (message == WM_TIMER && wParam == TIMER_ZORDER) {

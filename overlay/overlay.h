@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "overlay/foreground_view.h"
+#include "overlay/monitor_lookup.h"
 #include "overlay/overlay_owner.h"
 #include "reader/taskbar_snapshot.h"
 #include "render/paint_types.h"
@@ -15,6 +17,17 @@ constexpr wchar_t kOverlayWindowClass[] = L"Vornik.Kestrola.Overlay";
 
 // Registers the overlay window class once per process; false on failure.
 bool RegisterOverlayClass(HINSTANCE instance);
+
+// What one refresh hands every overlay: its private snapshot copy, the
+// foreground layout and theme, the foreground window as read once for the
+// whole refresh, and the monitor look-ups.
+struct RefreshInputs {
+    const TaskbarSnapshot& snapshot;
+    HKL layout;
+    bool darkTaskbar;
+    ForegroundView& foreground;
+    MonitorLookup& monitors;
+};
 
 // One small transparent, topmost, never-activating window over one secondary
 // taskbar, just before its tray area, showing the layout indicator's text.
@@ -28,17 +41,22 @@ public:
     Overlay(const Overlay&) = delete;
     Overlay& operator=(const Overlay&) = delete;
 
-    // Places and draws the overlay from the refresh's snapshot copy; `entry`
-    // is this taskbar's entry in it, or null.
-    void Update(const TaskbarSnapshot& snapshot, const SecondaryTaskbarInfo* entry, HKL layout, bool darkTaskbar);
-    // Presents the stored content again with the live mouse state.
+    // Places and draws the overlay from the refresh's inputs; `entry` is
+    // this taskbar's entry in the snapshot, or null.
+    void Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* entry);
+    // Presents the stored content again with the live mouse state. A failed
+    // presentation is made again by the next update.
     void Redraw();
     void SetShown(bool show);
     // Puts the overlay back directly above its taskbar when the taskbar has
     // come above it; at most 20 times a second, then a 2000 ms pause.
     void KeepAboveTaskbar();
-    bool IsTaskbarOnScreen(const RECT& taskbarRect) const;
-    bool IsFullScreenAppActive() const;
+    // The taskbar's rectangle is essentially on `monitor`, its nearest (an
+    // auto-hidden taskbar is not).
+    bool IsTaskbarOnScreen(const RECT& taskbarRect, const MonitorFacts& monitor) const;
+    // A full-screen application is in front on the taskbar's monitor.
+    bool IsFullScreenAppActive(ForegroundView& foreground, const MonitorFacts& taskbarMonitor,
+                               MonitorLookup& monitors) const;
 
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -51,6 +69,8 @@ public:
     std::vector<TextRun> runs;
     PaintStyle style;
     bool drawn = false;
+    // The last presentation failed: what is stored is not what the window shows.
+    bool stale = false;
     bool shown = false;
     bool hot = false;
     bool pressed = false;
@@ -63,4 +83,16 @@ public:
 private:
     void Hide();
     bool IsAboveTaskbar() const;
+    // The taskbar's nearest monitor, looked up again only when the taskbar's
+    // rectangle or DPI changed or the display settings changed; null when it
+    // cannot be read.
+    const MonitorFacts* TaskbarMonitor(const RECT& taskbarRect, UINT dpi, MonitorLookup& monitors);
+
+    struct MonitorCache {
+        bool valid = false;
+        RECT taskbarRect{};
+        UINT dpi = 0;
+        MonitorFacts facts;
+    };
+    MonitorCache monitorCache;
 };

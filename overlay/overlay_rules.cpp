@@ -31,8 +31,10 @@ bool IsFullScreen(const ForegroundFacts& foreground) {
     if (IsShellSurface(foreground.className)) return false;
     if (foreground.maximized && (foreground.style & kWsCaption) == kWsCaption) return false;
     if (!foreground.sameMonitor || !foreground.rectRead) return false;
-    const ElementRect& r = foreground.rect;
-    const ElementRect& m = foreground.monitor;
+    return CoversMonitor(foreground.rect, foreground.monitor);
+}
+
+bool CoversMonitor(const ElementRect& r, const ElementRect& m) {
     return r.left <= m.left && r.top <= m.top && r.right >= m.right && r.bottom >= m.bottom;
 }
 

@@ -27,6 +27,9 @@ struct ForegroundFacts {
     ElementRect monitor;       // the taskbar's monitor
 };
 bool IsFullScreen(const ForegroundFacts& foreground);
+// The rectangle covers the whole monitor rectangle; IsFullScreen is false
+// for any window that does not.
+bool CoversMonitor(const ElementRect& rect, const ElementRect& monitor);
 
 // Why an overlay hides, in the order the reasons are tested.
 enum class HideReason { None, NoEntry, TaskbarGone, RectUnreadable, TaskbarOffScreen, FullScreenApp };

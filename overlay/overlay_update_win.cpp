@@ -30,34 +30,46 @@ TaskbarView ViewOf(const SecondaryTaskbarInfo& entry) {
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 }  // namespace
 
-void Overlay::Update(const TaskbarSnapshot& snapshot, const SecondaryTaskbarInfo* entry, HKL layout,
-                     bool darkTaskbar) {
+void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* entry) {
     if (!hwnd) return;
     RECT tb = {};
+    UINT dpi = 0;
+    const MonitorFacts* monitor = nullptr;
     HideFacts facts;
     facts.hasValidEntry = entry && entry->valid;
-    facts.taskbarExists = facts.hasValidEntry && IsWindow(taskbar);
-    facts.rectRead = facts.taskbarExists && GetWindowRect(taskbar, &tb);
-    facts.onScreen = facts.rectRead && IsTaskbarOnScreen(tb);
-    facts.fullScreenApp = facts.onScreen && IsFullScreenAppActive();
+    // The rectangle of a window that is gone cannot be read.
+    facts.rectRead = facts.hasValidEntry && GetWindowRect(taskbar, &tb);
+    facts.taskbarExists = facts.rectRead;
+    if (facts.rectRead && (GetWindowLongW(taskbar, GWL_STYLE) & WS_VISIBLE)) {
+        dpi = GetDpiForWindow(taskbar);
+        monitor = TaskbarMonitor(tb, dpi, inputs.monitors);
+    }
+    facts.onScreen = monitor && IsTaskbarOnScreen(tb, *monitor);
+    facts.fullScreenApp = facts.onScreen && IsFullScreenAppActive(inputs.foreground, *monitor, inputs.monitors);
     if (FirstHideReason(facts) != HideReason::None) {
         Hide();
         return;
     }
 
-    const float scale = ScaleForDpi(GetDpiForWindow(taskbar));
-    const IndicatorView indicator = ViewOf(snapshot.indicator);
+    const float scale = ScaleForDpi(dpi);
+    const IndicatorView indicator = ViewOf(inputs.snapshot.indicator);
     std::wstring label;
+    float labelWidth = measuredWidth;
     if (UsesOwnLabel(indicator)) {
-        label = MakeLayoutLabel(LayoutLanguageId(reinterpret_cast<uintptr_t>(layout)));
+        label = MakeLayoutLabel(LayoutLanguageId(reinterpret_cast<uintptr_t>(inputs.layout)));
         if (!indicator.found && label != measuredLabel) {
-            measuredLabel = label;
-            measuredWidth = renderer->MeasureTextWidth(label, kDefaultFontFamily, kDefaultFontSize);
+            // Only a successful measurement is kept; a failed one is tried
+            // again on the next update.
+            labelWidth = 0.0f;
+            if (renderer->TryMeasureTextWidth(label, kDefaultFontFamily, kDefaultFontSize, labelWidth)) {
+                measuredLabel = label;
+                measuredWidth = labelWidth;
+            }
         }
     }
     const TaskbarView taskbarView = ViewOf(*entry);
     OverlayContent content = ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label,
-                                            measuredWidth, darkTaskbar);
+                                            labelWidth, inputs.darkTaskbar);
     const Placement placement =
         PlaceOverlay(ToElementRect(tb), taskbarView, scale, content.widthDip, content.heightDip);
     if (!placement.fits) {
@@ -72,14 +84,15 @@ void Overlay::Update(const TaskbarSnapshot& snapshot, const SecondaryTaskbarInfo
     if (hot && !pressed && GetCursorPos(&cursor) && !Contains(newRect, cursor)) {
         // The overlay moved away from under a resting cursor, which sends no leave notice.
         hot = false;
-    } else if (drawn) {
+    } else if (drawn && !stale) {
         changed = !SamePresentation(placement.rect, content.runs, content.style, ToElementRect(rect), runs, style);
     }
     rect = newRect;
     runs = std::move(content.runs);
     style = content.style;
     if (changed) Redraw();
-    if (!shown) SetShown(true);
+    // A window never presented has nothing to show.
+    if (!shown && drawn) SetShown(true);
     KeepAboveTaskbar();
 }
 
@@ -88,6 +101,6 @@ void Overlay::Redraw() {
     PaintStyle live = style;
     live.hot = hot;
     live.pressed = pressed;
-    renderer->Present(hwnd, rect, runs, live);
-    drawn = true;
+    stale = !renderer->Present(hwnd, rect, runs, live);
+    if (!stale) drawn = true;
 }

@@ -6,15 +6,14 @@
 namespace {
 constexpr DWORD kOverlayExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE;
 constexpr UINT kZOrderOnlyFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+// Far more windows than stand above a topmost overlay; windows reordered
+// during the walk cannot make it go on for ever.
+constexpr int kMaxZOrderSteps = 512;
 
 ElementRect ToElementRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-bool MonitorRectOf(HWND window, RECT& monitorRect) {
-    MONITORINFO info = {};
-    info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return false;
-    monitorRect = info.rcMonitor;
-    return true;
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 }  // namespace
 
@@ -73,11 +72,13 @@ LRESULT Overlay::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Redraw();
         }
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        const bool wasPressed = pressed;
         pressed = true;
         SetCapture(hwnd);
-        Redraw();
+        if (!wasPressed) Redraw();
         return 0;
+    }
     case WM_LBUTTONUP:
         if (pressed) {
             // Cleared before the release, so the capture change it causes is not a lost press.
@@ -102,9 +103,18 @@ LRESULT Overlay::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_MOUSELEAVE:
-        hot = false;
-        Redraw();
+        if (hot) {
+            hot = false;
+            Redraw();
+        }
         return 0;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
+        monitorCache.valid = false;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) monitorCache.valid = false;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -121,7 +131,8 @@ void Overlay::Hide() {
 }
 
 bool Overlay::IsAboveTaskbar() const {
-    for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+    HWND above = GetWindow(hwnd, GW_HWNDPREV);
+    for (int step = 0; above && step < kMaxZOrderSteps; ++step, above = GetWindow(above, GW_HWNDPREV))
         if (above == taskbar) return false;
     return true;
 }
@@ -133,32 +144,37 @@ void Overlay::KeepAboveTaskbar() {
     SetWindowPos(hwnd, aboveTaskbar ? aboveTaskbar : HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnlyFlags);
 }
 
-bool Overlay::IsTaskbarOnScreen(const RECT& taskbarRect) const {
-    if (!IsWindowVisible(taskbar)) return false;
-    RECT monitor;
-    if (!MonitorRectOf(taskbar, monitor)) return false;
-    return IsMostlyOnMonitor(ToElementRect(taskbarRect), ToElementRect(monitor));
+const MonitorFacts* Overlay::TaskbarMonitor(const RECT& taskbarRect, UINT dpi, MonitorLookup& monitors) {
+    if (monitorCache.valid && monitorCache.dpi == dpi && SameRect(monitorCache.taskbarRect, taskbarRect))
+        return &monitorCache.facts;
+    monitorCache.valid = monitors.NearestMonitor(taskbar, monitorCache.facts);
+    monitorCache.taskbarRect = taskbarRect;
+    monitorCache.dpi = dpi;
+    return monitorCache.valid ? &monitorCache.facts : nullptr;
 }
 
-bool Overlay::IsFullScreenAppActive() const {
+bool Overlay::IsTaskbarOnScreen(const RECT& taskbarRect, const MonitorFacts& monitor) const {
+    return IsMostlyOnMonitor(ToElementRect(taskbarRect), ToElementRect(monitor.monitor));
+}
+
+bool Overlay::IsFullScreenAppActive(ForegroundView& foreground, const MonitorFacts& taskbarMonitor,
+                                    MonitorLookup& monitors) const {
     ForegroundFacts facts;
-    const HWND foreground = GetForegroundWindow();
-    facts.exists = foreground != nullptr;
-    facts.isOverlay = foreground == hwnd;
-    facts.isDesktop = foreground == GetDesktopWindow();
+    facts.exists = foreground.window() != nullptr;
+    facts.isOverlay = foreground.window() == hwnd;
+    facts.isDesktop = foreground.IsDesktop();
     if (!facts.exists || facts.isOverlay || facts.isDesktop) return false;
-    wchar_t className[64] = {};
-    GetClassNameW(foreground, className, 64);
-    facts.className = className;
-    facts.maximized = IsZoomed(foreground) != FALSE;
-    facts.style = static_cast<uint32_t>(GetWindowLongW(foreground, GWL_STYLE));
-    RECT monitor;
-    facts.sameMonitor = MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST) ==
-                            MonitorFromWindow(taskbar, MONITOR_DEFAULTTONEAREST) &&
-                        MonitorRectOf(taskbar, monitor);
-    if (facts.sameMonitor) facts.monitor = ToElementRect(monitor);
     RECT foregroundRect;
-    facts.rectRead = GetWindowRect(foreground, &foregroundRect) != FALSE;
-    if (facts.rectRead) facts.rect = ToElementRect(foregroundRect);
+    facts.rectRead = foreground.Rect(foregroundRect);
+    if (!facts.rectRead) return false;
+    facts.rect = ToElementRect(foregroundRect);
+    facts.monitor = ToElementRect(taskbarMonitor.monitor);
+    // Only a window covering the whole monitor can be a full-screen one: the
+    // rest is read only for such a window.
+    if (!CoversMonitor(facts.rect, facts.monitor)) return false;
+    facts.className = foreground.ClassName();
+    facts.style = foreground.Style();
+    facts.maximized = (facts.style & WS_MAXIMIZE) != 0;
+    facts.sameMonitor = foreground.Monitor(monitors) == taskbarMonitor.handle;
     return IsFullScreen(facts);
 }

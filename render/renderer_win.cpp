@@ -51,17 +51,17 @@ bool Renderer::EnsureTarget() {
     return true;
 }
 
-void Renderer::Present(HWND window, const RECT& rect, const std::vector<TextRun>& runs, const PaintStyle& style) {
+bool Renderer::Present(HWND window, const RECT& rect, const std::vector<TextRun>& runs, const PaintStyle& style) {
     const LONG width = rect.right - rect.left;
     const LONG height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return;
-    if (!EnsureTarget()) return;
+    if (width <= 0 || height <= 0) return false;
+    if (!EnsureTarget()) return false;
 
     // Declared in the order of creation: released in reverse, the bitmap
     // selected out before it and the memory context are deleted.
     UniqueScreenDc screen(GetDC(nullptr));
     UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
-    if (!memory) return;
+    if (!memory) return false;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -71,12 +71,12 @@ void Renderer::Present(HWND window, const RECT& rect, const std::vector<TextRun>
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     UniqueGdiObject bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap) return;
+    if (!bitmap) return false;
     SelectionScope selected(memory.get(), bitmap.get());
-    if (!selected.ok()) return;
+    if (!selected.ok()) return false;
 
     const RECT bound = {0, 0, width, height};
-    if (FAILED(target->BindDC(memory.get(), &bound))) return;
+    if (FAILED(target->BindDC(memory.get(), &bound))) return false;
     target->BeginDraw();
     target->Clear(kClearColor);
     Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> brush;
@@ -88,10 +88,10 @@ void Renderer::Present(HWND window, const RECT& rect, const std::vector<TextRun>
         // a new one. Text formats do not depend on it and stay.
         target.Reset();
         brush.Reset();
-        return;
+        return false;
     }
     brush.Reset();
-    if (FAILED(result)) return;
+    if (FAILED(result)) return false;
 
     if (presentObserver) {
         GdiFlush();
@@ -101,5 +101,6 @@ void Renderer::Present(HWND window, const RECT& rect, const std::vector<TextRun>
     SIZE size = {width, height};
     POINT source = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, screen.get(), &destination, &size, memory.get(), &source, 0, &blend, ULW_ALPHA);
+    return UpdateLayeredWindow(window, screen.get(), &destination, &size, memory.get(), &source, 0, &blend,
+                               ULW_ALPHA) != FALSE;
 }

@@ -36,14 +36,21 @@ IDWriteTextFormat* Renderer::GetTextFormat(const std::wstring& family, float siz
     return result;
 }
 
-float Renderer::MeasureTextWidth(const std::wstring& text, const std::wstring& family, float size) {
+bool Renderer::TryMeasureTextWidth(const std::wstring& text, const std::wstring& family, float size, float& width) {
     IDWriteTextFormat* format = GetTextFormat(family, size);
-    if (!format) return 0.0f;
+    if (!format) return false;
     Microsoft::WRL::ComPtr<IDWriteTextLayout> layout;
-    if (FAILED(writeFactory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, kMeasureExtent,
-                                              kMeasureExtent, layout.GetAddressOf())))
-        return 0.0f;
+    HRESULT result = writeFactory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format,
+                                                    kMeasureExtent, kMeasureExtent, layout.GetAddressOf());
     DWRITE_TEXT_METRICS metrics = {};
-    if (FAILED(layout->GetMetrics(&metrics))) return 0.0f;
-    return metrics.widthIncludingTrailingWhitespace;
+    if (SUCCEEDED(result)) result = layout->GetMetrics(&metrics);
+    if (presentObserver) result = presentObserver->OnMeasure(result);
+    if (FAILED(result)) return false;
+    width = metrics.widthIncludingTrailingWhitespace;
+    return true;
+}
+
+float Renderer::MeasureTextWidth(const std::wstring& text, const std::wstring& family, float size) {
+    float width = 0.0f;
+    return TryMeasureTextWidth(text, family, size, width) ? width : 0.0f;
 }

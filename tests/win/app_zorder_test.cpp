@@ -109,7 +109,9 @@ TEST_F(AppZOrderTest, MainWindowDispatchesRefreshesByTimerIdAndNotice) {
     };
     const Case cases[] = {
         {WM_TIMER, TIMER_REFRESH, true},
-        {WM_READER_NOTIFY, 0, true},
+        // No reader here: the snapshot is still the initial one, so a notice
+        // brings nothing new and leaves the work to the timer.
+        {WM_READER_NOTIFY, 0, false},
         {WM_TIMER, 7, false},
         {WM_TIMER, 0, false},
     };

@@ -23,4 +23,6 @@ export BENCH_OUT=$out BENCH_WIN=$build/win BENCH_SECONDS=${BENCH_SECONDS:-60}
 BUILD=$build "$root/tools/desktop/session.sh" -- "$root/tools/bench/measure.sh"
 
 stat -c 'exe_bytes=%s' "$build/win/Vornik.Kestrola.exe" >>"$out/results.txt"
+/usr/bin/python3 "$root/tools/bench/exe_contributors.py" "$build/win/Vornik.Kestrola.exe" \
+  "$out/exe_contributors.txt" >>"$out/results.txt"
 /usr/bin/python3 "$root/tools/bench/report.py" "$out" "$root/docs/benchmarks.md"

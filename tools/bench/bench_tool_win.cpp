@@ -9,6 +9,14 @@
 //       baseline: a hidden window, a 100 ms timer and a message loop
 //   bench_tool.exe floor SECONDS
 //       baseline: the reader's scan pass every 500 ms, nothing else
+//   bench_tool.exe minimal SECONDS TID_FILE
+//       baseline: the real reader thread, two shown layered windows and, on
+//       each 100 ms tick, only the calls an idle refresh needs; writes its UI
+//       thread's id to TID_FILE
+//   bench_tool.exe foreground READY_FILE STOP_FILE
+//       an ordinary application window in front until STOP_FILE exists
+//   bench_tool.exe program-tid
+//       the id of the running program's UI thread
 //   bench_tool.exe passes
 //       10 000 scan passes in this process: calls per pass, time per pass and
 //       the process's resources after 100 and after 10 000 passes
@@ -145,6 +153,152 @@ int Floor(int seconds) {
     }
     CoUninitialize();
     std::printf("floor_passes=%d\n", passes);
+    return 0;
+}
+
+DWORD FindProgram();
+
+void WriteNumberFile(const wchar_t* path, unsigned long value) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const std::string text = std::to_string(value) + "\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+LRESULT CALLBACK QuietWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kNotice) return 0;  // reader passes: the minimal client does nothing more
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A shown topmost layered tool window with a few pixels of content, as an
+// overlay is.
+HWND LayeredWindow(HINSTANCE instance, const wchar_t* className, int x, int y) {
+    HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE, className,
+                                  L"", WS_POPUP, x, y, 8, 8, nullptr, nullptr, instance, nullptr);
+    if (!window) return nullptr;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 8;
+    info.bmiHeader.biHeight = -8;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    for (int i = 0; i < 64; ++i) static_cast<uint32_t*>(bits)[i] = 0x01000000;
+    POINT destination = {x, y}, source = {0, 0};
+    SIZE size = {8, 8};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(window, screen, &destination, &size, memory, &source, 0, &blend, ULW_ALPHA);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+// The floor a refresh cycle can reach: the message loop, the taskbar set, the
+// foreground window once, each taskbar's rectangle, visibility and DPI, the
+// z-order walk from its overlay, the theme once a second. The real reader
+// thread runs beside it; its notices cost only their delivery.
+int Minimal(int seconds, const wchar_t* tidFile) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = QuietWindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = L"Vornik.Kestrola.Bench.Minimal";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    HWND overlays[2] = {LayeredWindow(instance, wc.lpszClassName, desktop::kHorizontalTaskbar.left + 700,
+                                      desktop::kHorizontalTaskbar.top),
+                        LayeredWindow(instance, wc.lpszClassName, desktop::kVerticalTaskbar.left,
+                                      desktop::kVerticalTaskbar.top + 900)};
+    TaskbarReader reader;
+    if (!window || !overlays[0] || !overlays[1] || !reader.start(window, kNotice)) return 1;
+    WriteNumberFile(tidFile, GetCurrentThreadId());
+    SetTimer(window, 1, REFRESH_PERIOD_MS, nullptr);
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    ULONGLONG lastTheme = 0;
+    volatile LONG sink = 0;
+    MSG msg;
+    while (GetTickCount64() < end && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message != WM_TIMER || msg.hwnd != window) {
+            DispatchMessageW(&msg);
+            continue;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastTheme >= 1000) {
+            DWORD light = 1, size = sizeof(light);
+            RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                         L"SystemUsesLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
+            lastTheme = now;
+            sink = sink + static_cast<LONG>(light);
+        }
+        HWND taskbars[4] = {};
+        size_t count = 0;
+        for (HWND found = nullptr; count < 4 && (found = FindWindowExW(nullptr, found, L"Shell_SecondaryTrayWnd",
+                                                                       nullptr));)
+            taskbars[count++] = found;
+        sink = sink + (GetForegroundWindow() != nullptr);
+        for (size_t i = 0; i < count && i < 2; ++i) {
+            RECT rect;
+            if (!GetWindowRect(taskbars[i], &rect)) continue;
+            if (!(GetWindowLongW(taskbars[i], GWL_STYLE) & WS_VISIBLE)) continue;
+            sink = sink + static_cast<LONG>(GetDpiForWindow(taskbars[i]) + rect.left);
+            for (HWND above = GetWindow(overlays[i], GW_HWNDPREV); above && above != taskbars[i];
+                 above = GetWindow(above, GW_HWNDPREV)) {
+            }
+        }
+    }
+    reader.stop();
+    DestroyWindow(overlays[0]);
+    DestroyWindow(overlays[1]);
+    DestroyWindow(window);
+    return 0;
+}
+
+LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        // Kept in front: the measured subjects read it as the foreground.
+        if (GetForegroundWindow() != window) SetForegroundWindow(window);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// An ordinary captioned application window in front on the primary monitor.
+int Foreground(const wchar_t* readyFile, const wchar_t* stopFile) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ApplicationWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"Vornik.Kestrola.Bench.Application";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                  640, 480, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!window) return 1;
+    SetForegroundWindow(window);
+    SetTimer(window, 1, 1000, nullptr);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    WriteNumberFile(readyFile, GetForegroundWindow() == window ? 1 : 0);
+    while (!FileExists(stopFile)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
+int ProgramThread() {
+    const auto windows = testsupport::FindTopLevelWindows(FindProgram(), kMainWindowClass);
+    if (windows.empty()) return 1;
+    std::printf("%lu\n", GetWindowThreadProcessId(windows.front(), nullptr));
     return 0;
 }
 
@@ -389,6 +543,9 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"desktop" && argc == 4) return Desktop(argv[2], argv[3]);
     if (command == L"idle-loop" && argc == 3) return IdleLoop(_wtoi(argv[2]));
     if (command == L"floor" && argc == 3) return Floor(_wtoi(argv[2]));
+    if (command == L"minimal" && argc == 4) return Minimal(_wtoi(argv[2]), argv[3]);
+    if (command == L"foreground" && argc == 4) return Foreground(argv[2], argv[3]);
+    if (command == L"program-tid") return ProgramThread();
     if (command == L"passes") return Passes();
     if (command == L"burst") return Burst();
     if (command == L"counts") return Counts(argc > 2 && std::wstring(argv[2]) == L"--reset");
@@ -396,6 +553,6 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"quit-program") return QuitProgram();
     if (command == L"overlay-rects") return OverlayRects();
     if (command == L"click-latency" && argc == 3) return ClickLatency(_wtoi(argv[2]));
-    std::fprintf(stderr, "usage: bench_tool desktop|idle-loop|floor|passes|burst|counts|program-stats|quit-program|overlay-rects|click-latency\n");
+    std::fprintf(stderr, "usage: bench_tool desktop|idle-loop|floor|minimal|foreground|program-tid|passes|burst|counts|program-stats|quit-program|overlay-rects|click-latency\n");
     return 2;
 }

@@ -11,6 +11,7 @@ out=$BENCH_OUT
 win=$BENCH_WIN
 seconds=$BENCH_SECONDS
 results=$out/results.txt
+root=$(cd "$(dirname "$0")/../.." && pwd)
 warmup=5
 tool="$win/bench_tool.exe"
 pids=()
@@ -94,15 +95,7 @@ measure_window() {
 }
 
 life=$((warmup + seconds + 3))
-wine "$tool" idle-loop "$life" </dev/null >"$out/idle.log" 2>&1 &
-runner=$!
-measure_window idle_loop "$(program_pid "bench_tool.exe idle-loop")"
-wait $runner
-
-wine "$tool" floor "$life" </dev/null >"$out/floor.log" 2>&1 &
-runner=$!
-measure_window floor "$(program_pid "bench_tool.exe floor")"
-wait $runner
+rounds=${BENCH_ROUNDS:-3}
 
 program_counts() {
   if [ "$1" = before ]; then
@@ -113,14 +106,68 @@ program_counts() {
          awk -v s="$seconds" '{ printf "%.0f", $1 * 60 / s }')"
   fi
 }
-wine "$win/Vornik.Kestrola.exe" </dev/null >"$out/program.log" 2>&1 &
-runner=$!
-program=$(program_pid Vornik.Kestrola.exe)
-measure_window program "$program" program_counts
-record program_rss_kib "$(awk '/^VmRSS/ { print $2 }' "/proc/$program/status")"
-wine "$tool" program-stats </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
-wine "$tool" quit-program </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
-wait $runner || true
+
+# Starts one subject in the background; `runner` is its wine process and
+# `subject_name` what its Linux process's command line holds.
+start_subject() {
+  case $1 in
+    idle_loop) wine "$tool" idle-loop "$life" </dev/null >"$out/idle.log" 2>&1 & subject_name="bench_tool.exe idle-loop" ;;
+    floor) wine "$tool" floor "$life" </dev/null >"$out/floor.log" 2>&1 & subject_name="bench_tool.exe floor" ;;
+    minimal)
+      rm -f "$out/minimal.tid"
+      wine "$tool" minimal "$life" "$(winpath "$out/minimal.tid")" </dev/null >"$out/minimal.log" 2>&1 &
+      subject_name="bench_tool.exe minimal" ;;
+    program) wine "$win/Vornik.Kestrola.exe" </dev/null >"$out/program.log" 2>&1 & subject_name=Vornik.Kestrola.exe ;;
+  esac
+  runner=$!
+}
+
+stop_subject() {
+  if [ "$1" = program ]; then
+    wine "$tool" quit-program </dev/null 2>/dev/null | tr -d '\r' >>"$out/quit.log" || true
+  fi
+  wait "$runner" || true
+}
+
+# An ordinary application window in front for the "application" state.
+foreground_start() {
+  rm -f "$out/fg-ready" "$out/fg-stop"
+  wine "$tool" foreground "$(winpath "$out/fg-ready")" "$(winpath "$out/fg-stop")" </dev/null >"$out/fg.log" 2>&1 &
+  fg_runner=$!
+  pids+=($fg_runner)
+  local deadline=$((SECONDS + 30))
+  until [ -e "$out/fg-ready" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+}
+foreground_stop() {
+  touch "$out/fg-stop"
+  wait "$fg_runner" || true
+}
+
+# CPU: every subject in both foreground states, `rounds` rounds, the order of
+# the subjects rotated from round to round.
+subjects=(idle_loop floor minimal program)
+first_program=1
+for round in $(seq 1 "$rounds"); do
+  for state in desktop application; do
+    if [ "$state" = application ]; then foreground_start; fi
+    for k in 0 1 2 3; do
+      subject=${subjects[$(((k + round - 1) % 4))]}
+      start_subject "$subject"
+      pid=$(program_pid "$subject_name")
+      hook=""
+      if [ "$subject" = program ] && [ "$first_program" = 1 ]; then hook=program_counts; fi
+      measure_window "${state}_r${round}_${subject}" "$pid" "$hook"
+      if [ "$subject" = program ] && [ "$first_program" = 1 ]; then
+        first_program=0
+        record program_rss_kib "$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")"
+        wine "$tool" program-stats </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
+      fi
+      stop_subject "$subject"
+    done
+    if [ "$state" = application ]; then foreground_stop; fi
+  done
+done
+grep -h program_exit_code "$out/quit.log" | tail -1 | tee -a "$results" || true
 
 # Presentations, counted from outside by Wine's relay trace of
 # UpdateLayeredWindow alone (its own run: the trace costs time).
@@ -159,7 +206,52 @@ wine "$tool" passes </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
 # The real reader thread: one idle second, one second after a wake.
 wine "$tool" burst </dev/null 2>/dev/null | tr -d '\r' | tee -a "$results"
 
-# Click to new label: a desktop of its own with the foreground test window.
+# Wineserver requests of the UI thread, from the server's own trace: a new
+# server started with -d1 writes one line per request, led by the thread id.
 touch "$out/stop"
 wait "${pids[0]}" || true
+"$root/tools/desktop/stop-server.sh"
+wineserver -f -p 600 -d1 </dev/null 2>"$out/trace.log" &
+pids+=($!)
+rm -f "$out/ready" "$out/stop"
+wine "$tool" desktop "$(winpath "$out/ready")" "$(winpath "$out/stop")" </dev/null >"$out/desktop2.log" 2>&1 &
+desktop2=$!
+pids+=($desktop2)
+deadline=$((SECONDS + 60))
+until [ -e "$out/ready" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+trace_seconds=${BENCH_TRACE_SECONDS:-10}
+requests_of() {  # thread id (decimal): request lines of that thread in the trace since line $2
+  local hex
+  hex=$(printf '%04x' "$1")
+  tail -n +"$(($2 + 1))" "$out/trace.log" | head -n "$(($3 - $2))" | grep -c "^$hex: [a-z_0-9]*( " || true
+}
+for state in desktop application; do
+  if [ "$state" = application ]; then foreground_start; fi
+  for subject in minimal program; do
+    start_subject "$subject"
+    program_pid "$subject_name" >/dev/null
+    tid=""
+    deadline=$((SECONDS + 30))
+    while [ -z "$tid" ] && [ $SECONDS -lt $deadline ]; do
+      if [ "$subject" = minimal ]; then
+        tid=$(tr -dc 0-9 <"$out/minimal.tid" 2>/dev/null || true)
+      else
+        tid=$(wine "$tool" program-tid </dev/null 2>/dev/null | tr -dc 0-9 || true)
+      fi
+      [ -n "$tid" ] || sleep 0.2
+    done
+    sleep "$warmup"
+    l0=$(wc -l <"$out/trace.log"); sleep "$trace_seconds"; l1=$(wc -l <"$out/trace.log")
+    record "${state}_${subject}_ui_requests_per_second" \
+      "$(awk -v n="$(requests_of "$tid" "$l0" "$l1")" -v s="$trace_seconds" 'BEGIN { printf "%.1f", n / s }')"
+    stop_subject "$subject"
+  done
+  if [ "$state" = application ]; then foreground_stop; fi
+done
+touch "$out/stop"
+wait "$desktop2" || true
+"$root/tools/desktop/stop-server.sh"
+rm -f "$out/trace.log"
+
+# Click to new label: a desktop of its own with the foreground test window.
 wine "$tool" click-latency "${BENCH_CLICKS:-60}" </dev/null 2>"$out/click.log" | tr -d '\r' | tee -a "$results"

@@ -51,7 +51,12 @@ def growth_per_1000(values, name):
 
 
 README_FIGURES = (
-    "Idle CPU: the program", "Idle CPU: program over idle loop", "Idle CPU: program over reader-only client",
+    "Idle CPU, desktop in front: the program", "Idle CPU, application in front: the program",
+    "Idle CPU, desktop in front: program over minimal client",
+    "Idle CPU, application in front: program over minimal client",
+    "Wineserver requests per second of the UI thread, desktop in front: the program",
+    "Wineserver requests per second of the UI thread, application in front: the program",
+    "Executable size, stripped",
     "UI Automation calls per reader pass", "UI Automation calls per minute, program idle",
     "Presentations per minute, nothing changing", "Presentations per minute, hovering",
     "Click to new label on screen", "Growth per 1 000 reader passes: private bytes",
@@ -84,20 +89,55 @@ def main():
     def row(what, figure, note=""):
         rows.append((what, figure, note))
 
-    program = number(v, "program_total_cpu_percent")
-    for baseline, label in (("idle_loop", "idle Wine GUI loop, 100 ms timer"),
-                            ("floor", "reader-only client, same calls and cadence")):
-        base = number(v, f"{baseline}_total_cpu_percent")
-        row(f"Idle CPU: {label}", fmt(base, " %", 3),
-            f"process {v.get(baseline + '_process_cpu_percent')} % + wineserver {v.get(baseline + '_server_cpu_percent')} %")
-    row("Idle CPU: the program", fmt(program, " %", 3),
-        f"process {v.get('program_process_cpu_percent')} % + wineserver {v.get('program_server_cpu_percent')} %")
-    for baseline, label in (("idle_loop", "idle loop"), ("floor", "reader-only client")):
-        base = number(v, f"{baseline}_total_cpu_percent")
-        excess = None if program is None or base is None else program - base
-        ratio = None if program is None or not base else program / base
-        row(f"Idle CPU: program over {label}", fmt(excess, " points", 3),
-            f"ratio {fmt(ratio, 'x')}")
+    states = (("desktop", "desktop in front"), ("application", "application in front"))
+    subjects = (("idle_loop", "idle Wine GUI loop, 100 ms timer"),
+                ("floor", "reader-only client"),
+                ("minimal", "minimal client: real reader + only the calls a refresh needs"),
+                ("program", "the program"))
+
+    def rounds(state, subject):
+        found = []
+        for r in range(1, 100):
+            value = number(v, f"{state}_r{r}_{subject}_total_cpu_percent")
+            if value is None:
+                break
+            found.append(value)
+        return found
+
+    def spread(values, unit, digits):
+        if not values:
+            return "not measured"
+        mean = sum(values) / len(values)
+        return f"{mean:.{digits}f}{unit} [{min(values):.{digits}f}–{max(values):.{digits}f}]"
+
+    ratio_lines = []
+    for state, state_label in states:
+        for subject, label in subjects:
+            row(f"Idle CPU, {state_label}: {label}", spread(rounds(state, subject), " %", 3),
+                "mean [min–max] over the rounds; process + wineserver")
+        program = rounds(state, "program")
+        for subject, label in (("minimal", "minimal client"), ("floor", "reader-only client"),
+                               ("idle_loop", "idle loop")):
+            base = rounds(state, subject)
+            ratios = [p / b for p, b in zip(program, base) if b > 0]
+            row(f"Idle CPU, {state_label}: program over {label}", spread(ratios, "x", 2),
+                "per round, mean [min–max]")
+            if subject == "minimal" and ratios:
+                ratio_lines.append(f"program over minimal client, {state_label}: {sum(ratios) / len(ratios):.2f}x")
+        minimal_rps = number(v, f"{state}_minimal_ui_requests_per_second")
+        program_rps = number(v, f"{state}_program_ui_requests_per_second")
+        row(f"Wineserver requests per second of the UI thread, {state_label}: minimal client",
+            fmt(minimal_rps, "", 1), "request lines of that thread in the server's -d1 trace")
+        request_ratio = None if not minimal_rps or program_rps is None else program_rps / minimal_rps
+        row(f"Wineserver requests per second of the UI thread, {state_label}: the program",
+            "not measured" if program_rps is None else
+            f"{program_rps:.1f} ({fmt(request_ratio, 'x')} the minimal client)",
+            "request lines of that thread in the server's -d1 trace")
+        if minimal_rps and program_rps is not None:
+            ratio_lines.append(f"program over minimal client in UI-thread requests, {state_label}: "
+                               f"{program_rps / minimal_rps:.2f}x")
+    for line in ratio_lines:
+        print(line)
     row("UI Automation calls per reader pass", v.get("calls_per_pass", "not measured"),
         ", ".join(f"{k[len('calls_per_pass_'):]} {val}" for k, val in v.items() if k.startswith("calls_per_pass_")))
     row("UI Automation calls per minute, program idle", v.get("program_calls_per_minute_idle", "not measured"),
@@ -136,7 +176,11 @@ def main():
             row(f"Native: {bench['name']}", f"{bench['cpu_time']:.0f} {bench['time_unit']}",
                 "Google Benchmark, CPU time per decision")
     exe = number(v, "exe_bytes")
-    row("Executable size", fmt(None if exe is None else exe / 1024, " KiB", 0), f"{v.get('exe_bytes')} bytes")
+    stripped = number(v, "exe_stripped_bytes")
+    row("Executable size", fmt(None if exe is None else exe / 1024, " KiB", 0),
+        f"{v.get('exe_bytes')} bytes as built; stripped {v.get('exe_stripped_bytes')} bytes")
+    row("Executable size, stripped", fmt(None if stripped is None else stripped / 1024, " KiB", 0),
+        f"{v.get('exe_stripped_bytes')} bytes")
 
     lines = [
         "# Benchmarks",
@@ -144,7 +188,9 @@ def main():
         "Written by `make bench` (tools/bench/). Measured on the test desktop: two monitors, one primary",
         "and two secondary taskbars (fake shell) and the UI Automation double, under "
         f"{wine_version()} on {platform.machine()} Linux with {os.cpu_count()} logical CPUs shared with other work.",
-        f"Idle CPU windows are {seconds} s each, one after the other in the same run; CPU is the",
+        f"Idle CPU windows are {seconds} s each, one after the other in the same run, every subject in",
+        "both foreground states (the desktop in front; an ordinary application window in front), in",
+        "rounds with the order of the subjects rotated; CPU is the",
         "process's CPU time from /proc plus the wineserver's time in the window less its time in a quiet",
         "window (desktop only). Percentages are of one core. There are no pass/fail thresholds.",
         "",
@@ -152,7 +198,26 @@ def main():
         "|---|---|---|",
     ]
     lines += [f"| {what} | {figure} | {note} |" for what, figure, note in rows]
+    if ratio_lines:
+        lines += ["", "```"] + ratio_lines + ["```"]
+    contributors = os.path.join(bench_dir, "exe_contributors.txt")
+    if os.path.exists(contributors):
+        with open(contributors, encoding="utf-8") as f:
+            lines += ["", "What makes up the executable (bytes): its sections, then code and data by origin and the",
+                      "largest symbols, each symbol measured to the next one (approximate: PE symbols carry no",
+                      "size, and import stubs or tables may run into a neighbour):", "", "```"]
+            lines += [line.rstrip() for line in f]
+            lines += ["```"]
     lines += [
+        "",
+        "The minimal client (`bench_tool minimal`) runs the real reader thread and, on each 100 ms tick,",
+        "only the calls an idle refresh needs: the message loop, the secondary taskbar walk, the",
+        "foreground window once, each taskbar's rectangle, visibility (style) and DPI, the z-order walk",
+        "from each of its two shown layered windows, and the theme once a second; it does nothing on a",
+        "reader notice. The UI Automation double counts calls with interlocked counters in its shared",
+        "memory (no lock), so the reader-only and minimal baselines measure the reader, not the double.",
+        "UI-thread requests are counted in a second phase with a wineserver started with -d1: every",
+        "request line of the subject's UI thread over the trace window, divided by its length.",
         "",
         "GetGuiResources is not implemented by Wine, so GDI/USER object counts are unavailable; handles",
         "are counted by duplicating every handle value of the process (Wine answers GetProcessHandleCount",

@@ -48,6 +48,21 @@ void CollectSlowElements(uint64_t hwnd, const Element& element, Snapshot& snapsh
     for (const Element& child : element.children) CollectSlowElements(hwnd, child, snapshot);
 }
 
+// The counter slot of a window, claimed when the window has none yet, without
+// a lock: slots are claimed in order by an interlocked exchange of their
+// window and only ever freed all together (a reset), so the first slot that
+// is free or holds the window is the window's. Null when every slot is used.
+shared::CounterSlot* ClaimCounterSlot(shared::State& state, uint64_t hwnd) {
+    if (hwnd == 0) return &state.counters[0];
+    const LONG64 wanted = static_cast<LONG64>(hwnd);
+    for (uint32_t i = 1; i < shared::kMaxCounterSlots; ++i) {
+        auto* owner = reinterpret_cast<volatile LONG64*>(&state.counters[i].hwnd);
+        const LONG64 seen = InterlockedCompareExchange64(owner, wanted, 0);
+        if (seen == 0 || seen == wanted) return &state.counters[i];
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 LiveTree& LiveTree::Instance() {
@@ -117,11 +132,16 @@ HRESULT LiveTree::Locate(const ElementKey& key, Located& out) {
 
 HRESULT LiveTree::Record(uint64_t hwnd, fakeshell::Call call) {
     if (!OpenMapping()) return S_OK;
+    shared::State& state = *mapping_.get();
+    const uint32_t kind = static_cast<uint32_t>(call);
+    // Counting takes no lock, so that a client measured through the double
+    // pays for its own calls and not for the double's bookkeeping.
+    if (shared::CounterSlot* slot = ClaimCounterSlot(state, hwnd)) InterlockedIncrement(&slot->counts[kind]);
+    shared::CallFailure& failure = state.callFailures[kind];
+    if (InterlockedCompareExchange(&failure.hr, 0, 0) == 0) return S_OK;
+    // Only calls a test made to fail take the lock.
     shared::LockScope lock(mapping_);
     if (!lock.held()) return S_OK;
-    const uint32_t kind = static_cast<uint32_t>(call);
-    if (shared::CounterSlot* slot = shared::FindCounterSlot(*mapping_.get(), hwnd, true)) ++slot->counts[kind];
-    shared::CallFailure& failure = mapping_.get()->callFailures[kind];
     if (failure.hr == 0 || failure.count == 0) return S_OK;
     if (failure.skip > 0) {
         --failure.skip;
