@@ -498,12 +498,16 @@ def convert(data: bytes) -> Replay:
     if report.foreground:
         fg = report.foreground
         klass = fg["class"]
-        if klass in (PRIMARY_CLASS, SECONDARY_CLASS) or not SAFE_CLASS.match(klass):
+        if klass.startswith("#"):
+            notes.append(f"line {fg['line']}: the foreground window is a system window of class {quote(klass)} "
+                         f"(the desktop, a menu, a dialog); no window is put in front")
+        elif klass in (PRIMARY_CLASS, SECONDARY_CLASS) or not SAFE_CLASS.match(klass):
             notes.append(f"line {fg['line']}: foreground window class {quote(klass)} cannot be made by the test "
                          f"desktop; a plain window stands in its place")
             klass = ""
-        desktop.append(f"foreground {fg['rect'].left} {fg['rect'].top} {fg['rect'].right} {fg['rect'].bottom}"
-                       f"{' maximized' if fg['maximized'] else ''} class={quote(klass)}")
+        if not klass.startswith("#"):
+            desktop.append(f"foreground {fg['rect'].left} {fg['rect'].top} {fg['rect'].right} {fg['rect'].bottom}"
+                           f"{' maximized' if fg['maximized'] else ''} class={quote(klass)}")
     desktop += names
     notes.append("the report does not say which elements are control or content elements: every element is in "
                  "every view")
