@@ -56,7 +56,7 @@ def main():
                             + "\n".join(lines))
         for name in names:
             quoted = report_replay.quote(name)
-            want = f'    element type=50000 class={report_replay.quote("App " + name)} name={quoted} id={quoted}'
+            want = f'  element type=50000 class={report_replay.quote("App " + name)} name={quoted} id={quoted}'
             if not any(line.startswith(want + " fw=") for line in elements):
                 failures.append(f"hostile: no element reads back as {want}")
         if any("ref" in line and "evil" in line and "name=" not in line for line in lines) or \
