@@ -22,16 +22,15 @@ rc=$?
 set -e
 [ $rc = 0 ] || exit $rc
 
-# The X screen holds every monitor; the session runs at the report's DPI and
-# in the locale of its active layout (Wine takes a thread's layout from it).
+# The X screen holds every monitor; the session runs at the report's DPI (the
+# runner alone runs in the locale of the report's active layout).
 read -r width height < <(awk '{ if (NR == 1 || $1 < l) l = $1; if (NR == 1 || $2 < t) t = $2;
   if (NR == 1 || $3 > r) r = $3; if (NR == 1 || $4 > b) b = $4 }
   END { if (NR == 0) print 1920, 1080; else print r - l, b - t }' "$out/desktop/monitors.txt")
 dpi=$(awk '$1 == "dpi" && $2 ~ /^[0-9]+$/ { print $2 }' "$out/desktop/desktop.txt")
-locale=$(awk '$1 == "locale" && $2 ~ /^[a-z][a-z][a-z]?_[A-Z][A-Z]$/ { print $2 ".UTF-8" }' "$out/desktop/desktop.txt")
 
 status=0
-WINE_SESSION_SCREEN=${width}x${height} WINE_SESSION_LOCALE=${locale:-C.UTF-8} \
+WINE_SESSION_SCREEN=${width}x${height} \
   "$root/tools/wine-session.sh" --prefix "$build/wineprefix-replay" --dpi "${dpi:-96}" -- \
   "$root/tools/replay/replay-desktop.sh" "$build/win" "$out/desktop/monitors.txt" "$out/desktop/scenario.txt" \
   "$out/desktop/desktop.txt" "$out" --shot || status=$?

@@ -281,6 +281,29 @@ void Touch(const std::wstring& path) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
 
+// A string for a person's terminal: quoted, in its own letters, with control
+// and direction characters (which could rewrite the terminal or the line)
+// escaped.
+std::wstring DisplayQuote(const std::wstring& text) {
+    std::wstring out = L"\"";
+    for (wchar_t c : text) {
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+                             (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+                             (c >= 0x2066 && c <= 0x2069) || (c >= 0xD800 && c <= 0xDFFF);
+        if (c == L'"' || c == L'\\') {
+            out += L'\\';
+            out += c;
+        } else if (control) {
+            wchar_t escape[8];
+            swprintf(escape, 8, L"\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + L"\"";
+}
+
 int Fail(const std::wstring& message) {
     std::fputs(("replay: " + Utf8(message) + "\n").c_str(), stderr);
     return 1;
@@ -444,7 +467,7 @@ int wmain(int argc, wchar_t** argv) {
 
     const std::vector<std::wstring> indicator = IndicatorLines(model);
     std::wstring texts;
-    for (const std::wstring& line : indicator) texts += L" " + fakeshell::Quote(line);
+    for (const std::wstring& line : indicator) texts += L" " + DisplayQuote(line);
     // The overlay's text cannot be read back from its window: what is printed
     // is the text the desktop offers the program, the indicator's lines or,
     // without them, the program's own label for the active layout.
@@ -453,7 +476,7 @@ int wmain(int argc, wchar_t** argv) {
     swprintf(languageHex, 8, L"%04X", language);
     const std::wstring source = indicator.empty() ? std::wstring(L" (the program's label for language ") + languageHex + L")"
                                                   : std::wstring(L" (the primary indicator's lines)");
-    if (indicator.empty()) texts = L" " + fakeshell::Quote(MakeLayoutLabel(language));
+    if (indicator.empty()) texts = L" " + DisplayQuote(MakeLayoutLabel(language));
 
     Print(L"overlays: " + std::to_wstring(last.size()));
     for (const OverlayView& view : last) {
