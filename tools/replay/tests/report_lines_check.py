@@ -76,6 +76,22 @@ def main():
         if len(replay.skipped) != 2 or "line 6:" not in replay.skipped[0]:
             failures.append(f"damaged: skipped lines named as {replay.skipped}")
 
+        # A scenario naming monitors the desktop does not have: the shell
+        # refuses it rather than show taskbars on another screen layout.
+        path = os.path.join(folder, "elsewhere.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("monitor rect=0,0,1280,1024 primary\nmonitor rect=1280,0,2560,1024\n"
+                    "taskbar t secondary rect=1280,976,2560,1024\n")
+        env = dict(os.environ, WINE_RUN_LOG_DIR=folder, WINE_RUN_NAME="elsewhere")
+        windows = lambda p: subprocess.run(["winepath", "-w", p], capture_output=True, text=True).stdout.strip()
+        rc = subprocess.run([os.path.join(ROOT, "tools", "wine-run.sh"), os.path.join(build, "replay_runner.exe"),
+                             "--scenario", windows(path), "--out", windows(folder)], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        with open(os.path.join(folder, "elsewhere.log"), encoding="utf-8", errors="replace") as f:
+            log = f.read()
+        if rc == 0 or "not the scenario's" not in log:
+            failures.append(f"monitors: the shell started on a desktop without the scenario's monitors ({rc}): {log}")
+
     for failure in failures:
         print("FAIL " + failure)
     print("PASS" if not failures else f"{len(failures)} failures")

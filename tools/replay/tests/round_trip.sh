@@ -5,10 +5,15 @@
 # writes its --dump report there, and the report replayed on a fresh desktop
 # must give the same overlays: the same rectangles, texts and pixels.
 #
-#   round_trip.sh BUILD_WIN
+#   round_trip.sh BUILD_WIN [DPI]
+# With DPI it runs only in a session of that DPI (exit 77 in any other).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
-build=${1:?usage: round_trip.sh BUILD_WIN}
+build=${1:?usage: round_trip.sh BUILD_WIN [DPI]}
+if [ -n "${2:-}" ] && [ "$2" != "${KESTROLA_WINE_DPI:-}" ]; then
+  echo "round_trip: skipped: needs a session started with --dpi $2"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
