@@ -42,8 +42,8 @@ using namespace testsupport;
 namespace {
 constexpr DWORD kStartMs = 15000;
 constexpr DWORD kOverlayWaitMs = 20000;
-constexpr int kStablePolls = 10;  // 10 polls 100 ms apart without a change
-constexpr DWORD kPollMs = 100;
+constexpr ULONGLONG kStillMs = 1000;  // overlays count once unchanged this long
+constexpr ULONGLONG kGraceMs = 8000;
 constexpr DWORD kShotWaitMs = 60000;
 constexpr DWORD kDumpMs = 60000;
 constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
@@ -451,14 +451,19 @@ int wmain(int argc, wchar_t** argv) {
         const HWND window = shell.Taskbar(t.name);
         expected += t.kind == L"secondary" && window && IsWindowVisible(window);
     }
+    // A taskbar may rightly stay without one (a full-screen window in front,
+    // a hidden taskbar): fewer overlays count once they have stood still for
+    // the grace time.
     std::vector<OverlayView> last;
-    int stable = 0;
+    const ULONGLONG start = GetTickCount64();
+    ULONGLONG unchangedSince = start;
     const bool settled = WaitUntil(
         [&] {
             const std::vector<OverlayView> now = Overlays(program.id());
-            stable = now == last ? stable + 1 : 0;
+            const ULONGLONG tick = GetTickCount64();
+            if (!(now == last)) unchangedSince = tick;
             last = now;
-            return now.size() >= expected && stable >= kStablePolls;
+            return tick - unchangedSince >= kStillMs && (now.size() >= expected || tick - start > kGraceMs);
         },
         kOverlayWaitMs);
     if (!settled)
