@@ -69,6 +69,9 @@ PRIMARY_CLASS = "Shell_TrayWnd"
 SECONDARY_CLASS = "Shell_SecondaryTrayWnd"
 ELLIPSIS = "\u2026"
 MAX_REPORT_TEXT = 100
+# Strings with unescaped quotation marks make the element pattern backtrack;
+# longer lines than any real tree gives are not tried.
+MAX_ELEMENT_LINE = 2048
 SAFE_CLASS = re.compile(r"^[A-Za-z0-9_.:#-]{1,127}$")
 LOCALE_NAME = re.compile(r"^([a-z]{2,3})-([A-Z]{2})$")
 THEME_VALUES = ("SystemUsesLightTheme", "AppsUseLightTheme", "ColorPrevalence", "EnableTransparency")
@@ -175,6 +178,8 @@ def control_type_id(name: str) -> Optional[int]:
 
 
 def parse_element(text: str, number: int, report: Report) -> Optional[Element]:
+    if len(text) > MAX_ELEMENT_LINE:
+        return None
     greedy = ELEMENT_GREEDY.match(text)
     if not greedy:
         return None
@@ -290,6 +295,9 @@ def parse_report(data: bytes) -> Report:
         if section == "uia" and taskbar is not None:
             if text in NO_ELEMENT_LINES:
                 taskbar.element_missing = True
+                continue
+            if len(text) > MAX_ELEMENT_LINE:
+                skip(f"longer than {MAX_ELEMENT_LINE} characters")
                 continue
             element = parse_element(text, number, report)
             if element is not None:

@@ -100,6 +100,11 @@ class DamagedReport(unittest.TestCase):
         self.assertNotIn("taskbar secondary1", replay.scenario)
         self.assertEqual(len(replay.skipped), 1)
 
+    def test_an_overlong_line_is_named_without_a_long_search(self):
+        lines = report_lines(secondary_elements=['    Button class="' + '" name="" id="' * 400 + '" fw=X [0,0 1x1]'])
+        replay = report_replay.convert(encode(lines))
+        self.assertEqual(replay.skipped, [f"line {len(lines) - 1}: longer than 2048 characters, skipped"])
+
     def test_lines_out_of_place_are_named(self):
         lines = report_lines()
         lines.insert(1, '    Button class="x" name="" id="" fw=XAML [0,0 1x1]')
