@@ -271,8 +271,12 @@ def parse_report(data: bytes) -> Report:
             elif not text.startswith("Windows:"):
                 report.values.update(KEY_VALUE.findall(text))
             continue
-        if section == "active":
-            if text in NO_WINDOW_LINES:
+        # A heading in a wording this reader does not know costs only that
+        # line: the lines below it are known by their shapes.
+        before_taskbars = taskbar is None
+        in_taskbar = section in ("taskbar", "win32", "uia") and taskbar is not None
+        if section == "active" or before_taskbars:
+            if section == "active" and text in NO_WINDOW_LINES:
                 report.foreground = None
                 continue
             m = ACTIVE_LINE.match(text)
@@ -282,17 +286,17 @@ def parse_report(data: bytes) -> Report:
                     report.foreground = {"line": number, "program": m.group(1), "class": m.group(2),
                                          "rect": rect, "maximized": m.group(11) is not None}
                     continue
-        if section == "layouts":
+        if section == "layouts" or before_taskbars:
             m = LAYOUT_LINE.match(text)
             if m:
                 handle = int(m.group(2), 16)
                 if handle < 2**64:
                     report.layouts.append(Layout(handle, m.group(1) == "* ", m.group(3)))
                     continue
-        if section == "win32" and CHILD_LINE.match(text):
+        if in_taskbar and section != "uia" and CHILD_LINE.match(text):
             taskbar.children.append(text.strip())
             continue
-        if section == "uia" and taskbar is not None:
+        if in_taskbar:
             if text in NO_ELEMENT_LINES:
                 taskbar.element_missing = True
                 continue

@@ -29,6 +29,15 @@ class WholeReport(unittest.TestCase):
                 self.assertEqual(replay.desktop, expected.desktop)
                 self.assertEqual(replay.skipped, [])
 
+    def test_headings_in_an_unknown_wording_cost_only_their_own_lines(self):
+        expected = report_replay.convert(encode(report_lines()))
+        lines = [line.replace("==", "##").replace("-- Win32", "-- Fenster") if line.startswith(("== Р", "== А", "-- W"))
+                 else line for line in report_lines()]
+        replay = report_replay.convert(encode(lines))
+        self.assertEqual(replay.scenario, expected.scenario)
+        self.assertEqual(replay.desktop, expected.desktop)
+        self.assertEqual(len(replay.skipped), 4)
+
     def test_taskbars_monitors_and_elements_in_tree_order(self):
         replay = report_replay.convert(encode(report_lines()))
         self.assertEqual(scenario_lines(replay), [
