@@ -69,7 +69,9 @@ done <"$monitors"
 "$root/tools/desktop/stop-server.sh" || exit 1
 wineserver -p 600 </dev/null >/dev/null 2>&1
 
-win() { winepath -w "$1" 2>/dev/null; }
+# Wine's drive Z: is the Unix root. (winepath would start Wine's helper
+# processes, which keep a command substitution's pipe open.)
+win() { local path; path=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${path//\//\\}"; }
 args=(--scenario "$(win "$scenario")" --out "$(win "$out")")
 [ "$desktop" != - ] && args+=(--desktop "$(win "$desktop")")
 # Wine gives a thread the layout of the process's Unix locale: the report's

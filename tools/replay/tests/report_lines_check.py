@@ -26,11 +26,17 @@ def app_button(name, x):
     return f'    Button class="App {name}" name="{name}" id="{name}" fw=XAML [{x},1020 48x60]'
 
 
+def windows(path):
+    """The path on Wine's drive Z:, the Unix root. Nothing here reads a Wine
+    program's output through a pipe: Wine's helper processes would keep it open."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def parsed(build, scenario_text, folder, label):
     path = os.path.join(folder, label + ".txt")
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write(scenario_text)
-    windows_path = subprocess.run(["winepath", "-w", path], capture_output=True, text=True).stdout.strip()
+    windows_path = windows(path)
     env = dict(os.environ, WINE_RUN_LOG_DIR=folder, WINE_RUN_NAME=label)
     result = subprocess.run([os.path.join(ROOT, "tools", "wine-run.sh"), os.path.join(build, "replay_runner.exe"),
                              "--print-scenario", windows_path], env=env, stdout=subprocess.DEVNULL,
@@ -83,7 +89,6 @@ def main():
             f.write("monitor rect=0,0,1280,1024 primary\nmonitor rect=1280,0,2560,1024\n"
                     "taskbar t secondary rect=1280,976,2560,1024\n")
         env = dict(os.environ, WINE_RUN_LOG_DIR=folder, WINE_RUN_NAME="elsewhere")
-        windows = lambda p: subprocess.run(["winepath", "-w", p], capture_output=True, text=True).stdout.strip()
         rc = subprocess.run([os.path.join(ROOT, "tools", "wine-run.sh"), os.path.join(build, "replay_runner.exe"),
                              "--scenario", windows(path), "--out", windows(folder)], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
