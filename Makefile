@@ -4,7 +4,7 @@ SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps exe win native demo dist bench soak test test-native test-win test-dist test-clang clean
+.PHONY: deps exe win native demo replay dist bench soak test test-native test-win test-dist test-clang clean
 
 deps:
 	@tools/install-deps.sh
@@ -65,6 +65,10 @@ dist: deps
 
 demo: win
 	BUILD=$(BUILD) tools/demo.sh
+
+# A user's diagnostics report replayed on the test desktop (tools/replay/).
+replay: win
+	BUILD=$(BUILD) tools/replay/replay.sh "$(REPORT)"
 
 # Figures for docs/benchmarks.md: the program beside two baselines on the test
 # desktop, the reader's calls and resources, native microbenchmarks.

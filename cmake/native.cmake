@@ -19,3 +19,7 @@ target_link_libraries(native_tests PRIVATE kestrola_logic GTest::gtest_main)
 
 include(GoogleTest)
 gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
+
+# The report replay's converter (Python, no Windows needed).
+add_test(NAME replay_converter
+  COMMAND python3 -m unittest discover -s ${CMAKE_SOURCE_DIR}/tools/replay/tests -p "test_*.py")

@@ -113,7 +113,10 @@ if [ -n "$leftover" ]; then
 fi
 
 # Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 9>&- &
+# WINE_SESSION_SCREEN (WIDTHxHEIGHT) gives a larger screen, e.g. for a replayed desktop.
+screen=${WINE_SESSION_SCREEN:-1920x1080}
+[[ "$screen" =~ ^[0-9]{3,5}x[0-9]{3,5}$ ]] || { echo "wine-session: WINE_SESSION_SCREEN is WIDTHxHEIGHT" >&2; exit 2; }
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 9>&- &
 xvfb_pid=$!
 deadline=$((SECONDS + 20))
 until [ -s "$work/display" ] && grep -q '^[0-9]\+$' "$work/display"; do

@@ -44,6 +44,43 @@ void ReportError(const std::wstring& error) {
     target[fakeshell::shared::kErrorChars - 1] = L'\0';
 }
 
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        fakeshell::Monitor found;
+        found.rect = info.rcMonitor;
+        found.primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+        reinterpret_cast<std::vector<fakeshell::Monitor>*>(list)->push_back(found);
+    }
+    return TRUE;
+}
+
+std::wstring MonitorText(const fakeshell::Monitor& m) {
+    return std::to_wstring(m.rect.left) + L"," + std::to_wstring(m.rect.top) + L"," + std::to_wstring(m.rect.right) +
+           L"," + std::to_wstring(m.rect.bottom) + (m.primary ? L" primary" : L"");
+}
+
+// The scenario's monitors, when it names any, must be the desktop's, all of
+// them and no other.
+bool CheckMonitors(const std::wstring& scenario, std::wstring& error) {
+    std::vector<fakeshell::Monitor> wanted;
+    if (!fakeshell::ParseScenarioMonitors(scenario, wanted, error)) return false;
+    if (wanted.empty()) return true;
+    std::vector<fakeshell::Monitor> present;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&present));
+    std::wstring have;
+    for (const fakeshell::Monitor& m : present) have += L" [" + MonitorText(m) + L"]";
+    bool same = wanted.size() == present.size();
+    for (const fakeshell::Monitor& w : wanted) {
+        bool found = false;
+        for (const fakeshell::Monitor& p : present) found = found || (EqualRect(&w.rect, &p.rect) && w.primary == p.primary);
+        same = same && found;
+    }
+    if (!same) error = L"the desktop's monitors are" + have + L", not the scenario's";
+    return same;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -67,7 +104,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     std::vector<fakeshell::Taskbar> taskbars;
     std::wstring error;
-    if (!fakeshell::ParseScenario(fakeshell::DecodeScenarioBytes(bytes), taskbars, error)) {
+    const std::wstring scenario = fakeshell::DecodeScenarioBytes(bytes);
+    if (!fakeshell::ParseScenario(scenario, taskbars, error) || !CheckMonitors(scenario, error)) {
         ReportError(error);
         return kExitScenario;
     }

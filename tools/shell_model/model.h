@@ -71,6 +71,14 @@ struct Taskbar {
     Element root;  // the window's element; the scenario's elements are its children
 };
 
+// A monitor the scenario expects the desktop to have (the shell cannot make
+// monitors; the session that starts it sets them up).
+struct Monitor {
+    RECT rect{};
+    bool primary = false;
+    uint32_t dpi = 0;  // 0: any
+};
+
 struct Desktop {
     std::vector<Taskbar> taskbars;
 };

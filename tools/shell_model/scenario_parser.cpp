@@ -35,6 +35,11 @@
 //     - ref: the label that commands use; refs and taskbar names share one
 //       namespace and are unique.
 //
+//   monitor rect=L,T,R,B [primary] [dpi=N]
+//     A monitor the desktop must have, at column 0 (any number; at most one
+//     primary). The shell refuses a scenario whose monitors the desktop does
+//     not have, so that a taskbar is never shown on the wrong screen layout.
+//
 // Example:
 //   taskbar main primary rect=0,1032,1920,1080
 //     element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=1728,1032,1776,1080
@@ -188,6 +193,35 @@ bool ApplyTaskbarAttribute(Taskbar& taskbar, const Token& token, std::wstring& e
         }
     } else {
         error = L"unknown taskbar attribute " + key;
+        return false;
+    }
+    return true;
+}
+
+bool ParseMonitorTokens(const std::vector<Token>& tokens, Monitor& monitor, std::wstring& error) {
+    bool hasRect = false;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        if (token.key == L"rect" && ParseRect(token.value, monitor.rect) && monitor.rect.left < monitor.rect.right &&
+            monitor.rect.top < monitor.rect.bottom) {
+            hasRect = true;
+        } else if (token.key == L"primary" && !token.hasValue) {
+            monitor.primary = true;
+        } else if (token.key == L"dpi") {
+            int64_t dpi = 0;
+            if (!ParseInt(token.value, dpi) || dpi < 1 || dpi > 4800) {
+                error = L"dpi needs a number";
+                return false;
+            }
+            monitor.dpi = static_cast<uint32_t>(dpi);
+        } else {
+            error = L"monitor rect=L,T,R,B [primary] [dpi=N]: " + (token.key == L"rect" ? L"an empty or bad rect"
+                                                                                       : L"unknown " + token.key);
+            return false;
+        }
+    }
+    if (!hasRect) {
+        error = L"a monitor needs rect=L,T,R,B";
         return false;
     }
     return true;
@@ -392,6 +426,15 @@ bool ParseScenario(const std::wstring& text, std::vector<Taskbar>& out, std::wst
             return false;
         }
         const std::wstring& verb = tokens[0].key;
+        if (verb == L"monitor" && !tokens[0].hasValue) {
+            Monitor monitor;
+            std::wstring monitorError;
+            if (indent != 0 || !ParseMonitorTokens(tokens, monitor, monitorError)) {
+                error = LineError(lineNumber, indent != 0 ? L"a monitor line starts at column 0" : monitorError);
+                return false;
+            }
+            continue;
+        }
         if (verb == L"taskbar" && !tokens[0].hasValue) {
             if (indent != 0) {
                 error = LineError(lineNumber, L"a taskbar line starts at column 0");
@@ -462,6 +505,35 @@ bool ParseScenario(const std::wstring& text, std::vector<Taskbar>& out, std::wst
         return false;
     }
     for (Taskbar& taskbar : taskbars) out.push_back(std::move(taskbar));
+    return true;
+}
+
+bool ParseScenarioMonitors(const std::wstring& text, std::vector<Monitor>& out, std::wstring& error) {
+    std::vector<Monitor> monitors;
+    std::vector<Token> tokens;
+    int lineNumber = 0;
+    int primaries = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (line.rfind(L"monitor ", 0) != 0) continue;
+        std::wstring lineError;
+        Monitor monitor;
+        if (!Tokenize(line, tokens, lineError) || !ParseMonitorTokens(tokens, monitor, lineError)) {
+            error = LineError(lineNumber, lineError);
+            return false;
+        }
+        primaries += monitor.primary ? 1 : 0;
+        monitors.push_back(monitor);
+    }
+    if (primaries > 1) {
+        error = L"more than one primary monitor";
+        return false;
+    }
+    for (const Monitor& monitor : monitors) out.push_back(monitor);
     return true;
 }
 

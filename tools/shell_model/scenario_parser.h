@@ -25,6 +25,9 @@ bool Tokenize(const std::wstring& line, std::vector<Token>& tokens, std::wstring
 bool ParseScenario(const std::wstring& text, std::vector<Taskbar>& out, std::wstring& error,
                    int firstLine = 1);
 
+// Reads the scenario's `monitor` lines (ParseScenario passes over them).
+bool ParseScenarioMonitors(const std::wstring& text, std::vector<Monitor>& out, std::wstring& error);
+
 // Applies one `key=value` element attribute (all but `ref`).
 bool ApplyElementAttribute(Element& element, const Token& token, std::wstring& error);
 

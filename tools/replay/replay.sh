@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# `make replay REPORT=diagnostics.txt`: a user's diagnostics report replayed on
+# the test desktop. The converter turns the report into a fake-shell scenario
+# and a desktop description (build/replay/desktop/); a throwaway Wine session
+# of its own (prefix build/wineprefix-replay, its own Xvfb screen as large as
+# the report's monitors) runs the real program on it. Prints one line per
+# overlay and what the test desktop cannot reproduce; saves
+# build/replay/screenshot.png.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD:-build}
+case "$build" in /*) ;; *) build=$root/$build ;; esac
+report=${1:-}
+[ -n "$report" ] && [ -f "$report" ] || { echo "usage: make replay REPORT=path/to/diagnostics.txt" >&2; exit 2; }
+out=$build/replay
+rm -rf "$out"
+mkdir -p "$out"
+
+set +e
+python3 "$root/tools/replay/report_replay.py" "$report" "$out/desktop"
+rc=$?
+set -e
+[ $rc = 0 ] || exit $rc
+
+# The X screen holds every monitor; the session runs at the report's DPI (the
+# runner alone runs in the locale of the report's active layout).
+read -r width height < <(awk '{ if (NR == 1 || $1 < l) l = $1; if (NR == 1 || $2 < t) t = $2;
+  if (NR == 1 || $3 > r) r = $3; if (NR == 1 || $4 > b) b = $4 }
+  END { if (NR == 0) print 1920, 1080; else print r - l, b - t }' "$out/desktop/monitors.txt")
+dpi=$(awk '$1 == "dpi" && $2 ~ /^[0-9]+$/ { print $2 }' "$out/desktop/desktop.txt")
+
+status=0
+WINE_SESSION_SCREEN=${width}x${height} \
+  "$root/tools/wine-session.sh" --prefix "$build/wineprefix-replay" --dpi "${dpi:-96}" -- \
+  "$root/tools/replay/replay-desktop.sh" "$build/win" "$out/desktop/monitors.txt" "$out/desktop/scenario.txt" \
+  "$out/desktop/desktop.txt" "$out" --shot || status=$?
+while IFS= read -r note; do echo "cannot reproduce: $note"; done <"$out/desktop/notes.txt"
+[ -f "$out/screenshot.png" ] && echo "screenshot: $out/screenshot.png"
+exit $status

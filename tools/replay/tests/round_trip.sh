@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Inside a wine-session (ctest entry win.replay_round_trip): the program runs
+# on known desktops (the indicator read, as in worked case A; no indicator, as
+# in case C, in the light theme; horizontal and vertical secondary taskbars),
+# writes its --dump report there, and the report replayed on a fresh desktop
+# must give the same overlays: the same rectangles, texts and pixels.
+#
+#   round_trip.sh BUILD_WIN [DPI]
+# With DPI it runs only in a session of that DPI (exit 77 in any other).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+build=${1:?usage: round_trip.sh BUILD_WIN [DPI]}
+if [ -n "${2:-}" ] && [ "$2" != "${KESTROLA_WINE_DPI:-}" ]; then
+  echo "round_trip: skipped: needs a session started with --dpi $2"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf '0 0 960 1080 primary\n960 0 1920 1080 secondary\n' >"$work/monitors.txt"
+
+indicator='  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=700,1032,960,1080
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator" rect=800,1036,840,1076
+      element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=808,1044,832,1068 font="Segoe UI" size=9 weight=400 color=0xFFFFFF'
+secondaries() {
+  cat <<EOF
+taskbar horizontal secondary rect=960,1020,1920,1080 theme=$1
+  element class=Taskbar.TaskbarFrameRepeater id=TaskbarFrameRepeater type=list rect=1000,1020,1700,1080
+    element class=Taskbar.TaskListButton type=button name="Say \"hi\" \\\\ now" rect=1000,1020,1048,1080
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=1760,1020,1808,1080
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=1808,1020,1856,1080 offscreen
+taskbar vertical secondary rect=1845,0,1920,1000 theme=$1
+  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=1845,900,1920,948
+EOF
+}
+
+# The overlay lines without the taskbar's name: rectangle, texts, pixels.
+overlays() { sed -n 's/^overlay [^[]*\(\[.*\)$/\1/p' "$1" | sort; }
+
+failed=0
+run_case() {
+  local name=$1 light=$2 scenario=$3
+  local dir=$work/$name
+  mkdir -p "$dir"
+  printf '%s\n' "$scenario" >"$dir/original.txt"
+  local desktop=-
+  if [ "$light" = 1 ]; then
+    printf 'value SystemUsesLightTheme 1\n' >"$dir/original-desktop.txt"
+    desktop=$dir/original-desktop.txt
+  fi
+  echo "== $name: the program on the original desktop, then its --dump"
+  "$root/tools/replay/replay-desktop.sh" "$build" "$work/monitors.txt" "$dir/original.txt" "$desktop" \
+    "$dir/original" --dump >"$dir/original.out" 2>&1
+  local rc=$?
+  cat "$dir/original.out"
+  local report=$dir/original/appdata/Vornik.Kestrola/diagnostics.txt
+  if [ $rc != 0 ] || [ ! -s "$report" ]; then
+    echo "FAIL $name: the original run gave $rc and ${report##*/} is missing or empty"
+    failed=1
+    return
+  fi
+  echo "== $name: converted and replayed"
+  if ! python3 "$root/tools/replay/report_replay.py" "$report" "$dir/converted" >"$dir/converter.out"; then
+    echo "FAIL $name: the report was not converted"
+    failed=1
+    return
+  fi
+  "$root/tools/replay/replay-desktop.sh" "$build" "$dir/converted/monitors.txt" "$dir/converted/scenario.txt" \
+    "$dir/converted/desktop.txt" "$dir/replayed" >"$dir/replayed.out" 2>&1
+  rc=$?
+  cat "$dir/replayed.out"
+  sed 's/^/note: /' "$dir/converted/notes.txt"
+  if [ $rc != 0 ]; then
+    echo "FAIL $name: the replay gave $rc"
+    failed=1
+  elif [ "$(overlays "$dir/original.out" | wc -l)" != 2 ]; then
+    echo "FAIL $name: the original run did not show an overlay on both secondary taskbars"
+    failed=1
+  elif [ "$(overlays "$dir/original.out")" != "$(overlays "$dir/replayed.out")" ]; then
+    echo "FAIL $name: the replayed overlays differ"
+    diff <(overlays "$dir/original.out") <(overlays "$dir/replayed.out")
+    failed=1
+  elif grep -q 'skipped' "$dir/converter.out" "$dir/converted/notes.txt"; then
+    echo "FAIL $name: the converter skipped lines of the program's own report"
+    failed=1
+  else
+    echo "PASS $name"
+  fi
+}
+
+run_case indicator 0 "taskbar primary primary rect=0,1032,960,1080
+$indicator
+$(secondaries dark)"
+run_case label-light 1 "taskbar primary primary rect=0,1032,960,1080 theme=light
+$(secondaries light)"
+exit $failed
