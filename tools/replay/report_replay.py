@@ -31,6 +31,12 @@ LAYOUT_HEADINGS = ("== Раскладки ==", "== Layouts ==")
 WIN32_HEADINGS = ("-- Win32-окна --", "-- Win32 windows --")
 UIA_HEADINGS = ("-- UI Automation --",)
 NO_ELEMENT_LINES = ("  (не удалось получить элемент)", "  (could not get the element)")
+# A taskbar's element section the program ended early: its provider did not
+# answer in time, or the section had used its share of the report.
+SECTION_ENDED_LINES = {
+    "  (раздел прерван: UI Automation не ответил вовремя)": "its provider did not answer in time",
+    "  (раздел прерван: нет места в отчёте)": "it had used its share of the report",
+}
 NO_AUTOMATION_LINES = ("UI Automation недоступен", "UI Automation unavailable")
 NO_WINDOW_LINES = ("  нет", "  none")
 
@@ -299,6 +305,10 @@ def parse_report(data: bytes) -> Report:
         if in_taskbar:
             if text in NO_ELEMENT_LINES:
                 taskbar.element_missing = True
+                continue
+            if text in SECTION_ENDED_LINES:
+                report.notes.append(f"line {number}: the reporting program ended this taskbar's element tree early "
+                                    f"({SECTION_ENDED_LINES[text]}); only the elements above it are replayed")
                 continue
             if len(text) > MAX_ELEMENT_LINE:
                 skip(f"longer than {MAX_ELEMENT_LINE} characters")

@@ -109,6 +109,14 @@ class DamagedReport(unittest.TestCase):
         self.assertNotIn("taskbar secondary1", replay.scenario)
         self.assertEqual(len(replay.skipped), 1)
 
+    def test_a_section_the_program_ended_early_is_listed_not_skipped(self):
+        notice = "  (раздел прерван: UI Automation не ответил вовремя)"
+        lines = report_lines(secondary_elements=[element("before"), notice])
+        replay = report_replay.convert(encode(lines))
+        self.assertEqual(replay.skipped, [])
+        self.assertIn('name="before"', replay.scenario)
+        self.assertTrue(any(f"line {len(lines) - 1}:" in note and "early" in note for note in replay.notes))
+
     def test_an_overlong_line_is_named_without_a_long_search(self):
         lines = report_lines(secondary_elements=['    Button class="' + '" name="" id="' * 400 + '" fw=X [0,0 1x1]'])
         replay = report_replay.convert(encode(lines))
