@@ -96,12 +96,6 @@ bool SameText(const Picture& a, const Picture& b) {
 
 class OverlayProgramBehaviour : public ProgramOnFakeShell {
 protected:
-    // Asks the program to quit, for a case that starts it again.
-    void Quit() {
-        for (HWND popup : testsupport::FindTopLevelWindows(program.id(), kMainWindowClass))
-            PostMessageW(popup, WM_REMOTE_QUIT, 0, 0);
-        EXPECT_TRUE(program.WaitForExit(15000).has_value());
-    }
     std::vector<HWND> AllOverlays() { return testsupport::FindTopLevelWindows(program.id(), kOverlayWindowClass); }
     std::vector<HWND> VisibleOverlays() {
         std::vector<HWND> visible;
