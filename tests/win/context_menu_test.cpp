@@ -186,24 +186,45 @@ bool Above(HWND window, HWND other) {
     return true;
 }
 
-TEST_F(ContextMenu, NothingMovesOrRedrawsWhileTheMenuIsOpen) {
+TEST_F(ContextMenu, NothingMovesWhileTheMenuOrTheUninstallQuestionIsOpen) {
     const HWND taskbar = shell.Taskbar(L"secondary");
     ASSERT_NE(taskbar, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return Above(overlay, taskbar); }, kWaitMs));
-    const RECT before = WindowRect(overlay);
-
-    OpenMenu();
-    // The taskbar moves down and comes up above the overlay.
-    ASSERT_TRUE(shell.MoveTaskbar(L"secondary", {0, 200, 1920, 248}));
-    SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    ASSERT_FALSE(Above(overlay, taskbar));
-    // Many refresh periods and reader passes: the overlay neither follows nor
-    // comes back up.
-    EXPECT_FALSE(WaitUntil([&] { return !SameRect(WindowRect(overlay), before) || Above(overlay, taskbar); }, 1500));
-    EXPECT_TRUE(MenuWindowOpen(program.id()));
-
-    ASSERT_TRUE(PressMenuKey(program.id(), VK_ESCAPE));
-    EXPECT_TRUE(WaitUntil([&] { return WindowRect(overlay).top >= 200 && Above(overlay, taskbar); }, kWaitMs));
+    struct Case {
+        const char* what;
+        LONG taskbarTop;
+        bool question;
+    };
+    for (const Case& c : {Case{"menu", 200, false}, Case{"uninstall question", 400, true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WaitUntil([&] { return Above(overlay, taskbar); }, kWaitMs));
+        const RECT before = WindowRect(overlay);
+        std::optional<MessageBoxInfo> box;
+        if (c.question) {
+            Choose(kChooseUninstall);
+            box = NextBox();
+            ASSERT_TRUE(box.has_value());
+        } else {
+            OpenMenu();
+        }
+        // The taskbar moves down and comes up above the overlay.
+        ASSERT_TRUE(shell.MoveTaskbar(L"secondary", {0, c.taskbarTop, 1920, c.taskbarTop + 48}));
+        SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ASSERT_FALSE(Above(overlay, taskbar));
+        // Many refresh periods and reader passes: the overlay neither follows
+        // nor comes back up.
+        EXPECT_FALSE(
+            WaitUntil([&] { return !SameRect(WindowRect(overlay), before) || Above(overlay, taskbar); }, 1500));
+        if (c.question) {
+            EXPECT_TRUE(IsWindowVisible(box->window));
+            PressButton(box->window, IDNO);
+        } else {
+            EXPECT_TRUE(MenuWindowOpen(program.id()));
+            ASSERT_TRUE(PressMenuKey(program.id(), VK_ESCAPE));
+        }
+        EXPECT_TRUE(
+            WaitUntil([&] { return WindowRect(overlay).top >= c.taskbarTop && Above(overlay, taskbar); }, kWaitMs));
+    }
+    EXPECT_TRUE(program.Running());
 }
 
 TEST_F(ContextMenu, AutostartItemTogglesByWhatTheEntryHolds) {
