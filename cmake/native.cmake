@@ -19,3 +19,7 @@ target_link_libraries(native_tests PRIVATE kestrola_logic GTest::gtest_main)
 
 include(GoogleTest)
 gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
+
+# The scripts that change a Wine prefix or a display refuse outside a test
+# session (a shell test with stub commands; no Wine needed).
+add_test(NAME session_guards COMMAND ${CMAKE_SOURCE_DIR}/tools/test-session-guards.sh)
