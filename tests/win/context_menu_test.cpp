@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(user.IsForeground());
         // The last test's program may still be ending: a start meanwhile would end at once.
         ASSERT_TRUE(WaitForProgramInstanceNameFree(kWaitMs)) << "another instance of the program still runs";
-        ASSERT_TRUE(copy.Start(program));
+        ASSERT_TRUE(copy.Start(program)) << "CreateProcess error " << GetLastError();
         popup = copy.WaitForPopupWindow(program, kWaitMs);
         ASSERT_NE(popup, nullptr);
         WaitUntil(

@@ -277,6 +277,15 @@ TEST_F(OverlayAppTest, NeverFoundIndicatorGivesTheMeasuredLabelOnBothOrientation
     const Overlay& vertical = *OverlayOf(side);
     const LONG x = 1845 + (75 - width) / 2;
     EXPECT_TRUE(SameRect(WindowRectOf(vertical.hwnd), {x, 900 - 4 - 32, x + width, 900 - 4}));
+    // The label's line from the margin down, and drawn.
+    ASSERT_EQ(vertical.runs.size(), 1u);
+    EXPECT_FLOAT_EQ(vertical.runs[0].rect.top, 8.0f);
+    EXPECT_FLOAT_EQ(vertical.runs[0].rect.bottom, 24.0f);
+    for (const Overlay* overlay : {&horizontal, &vertical}) {
+        const auto* last = log.LastFor(overlay->hwnd);
+        ASSERT_NE(last, nullptr);
+        EXPECT_GT(last->opaqueShare, 0.0) << "no text drawn";
+    }
 }
 
 TEST_F(OverlayAppTest, VerticalTaskbarTakesTheIndicatorButtonsSize) {
@@ -322,10 +331,11 @@ TEST_F(OverlayAppTest, HiddenWhileTheTaskbarCannotCarryItAndBackWithoutANewPrese
         EXPECT_EQ(log.CountFor(overlay.hwnd), count);
     }
 
-    // 44 of 48 rows (over 90 %) on its monitor still carry the overlay.
+    // 44 of 48 rows (over 90 %) on its monitor still carry the overlay, moved with the taskbar.
     ASSERT_TRUE(shell.Send(L"move secondary 0,-4,1920,44"));
     PumpAWhile(800);
     EXPECT_TRUE(Shown(secondary));
+    EXPECT_TRUE(SameRect(WindowRectOf(overlay.hwnd), {848, -4, 896, 44}));
 }
 
 TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {
