@@ -112,7 +112,7 @@ protected:
         const RECT rect = WindowRect(overlay);
         RightClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
         menuWindow = WaitForMenuWindow(program.id(), kWaitMs);
-        ASSERT_NE(menuWindow, nullptr) << "the menu did not open";
+        ASSERT_NE(menuWindow, nullptr) << "the menu did not open; " << Describe();
         // Its owner takes the foreground, so that a click elsewhere closes it.
         ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == popup; }, kWaitMs));
     }
@@ -134,7 +134,38 @@ protected:
             ASSERT_TRUE(WaitUntil([&] { return (shown = OtherMenuWindow(menuWindow)) != nullptr; }, kWaitMs))
                 << "the submenu did not open";
         }
-        ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs)) << "the menu stayed open";
+        ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs))
+            << "the menu stayed open; " << Describe();
+    }
+    // What a failure to open or to choose needs to be understood: the
+    // overlay, the foreground, the program's menu and input state.
+    std::string Describe() const {
+        const RECT o = WindowRect(overlay);
+        std::string text = "overlay " + std::to_string(o.left) + "," + std::to_string(o.top) + "," +
+                           std::to_string(o.right) + "," + std::to_string(o.bottom) +
+                           (IsWindowVisible(overlay) ? " visible" : " hidden");
+        const HWND foreground = GetForegroundWindow();
+        DWORD owner = 0;
+        if (foreground) GetWindowThreadProcessId(foreground, &owner);
+        text += foreground == popup ? ", foreground: the menu's owner"
+                : foreground == user.get() ? ", foreground: the user's window"
+                : owner == program.id()    ? ", foreground: another window of the program"
+                                           : ", foreground: another window (" + std::to_string(owner) + ")";
+        for (HWND window : FindTopLevelWindows(program.id(), L"#32768")) {
+            const RECT m = WindowRect(window);
+            text += std::string(", menu window ") + (IsWindowVisible(window) ? "visible " : "hidden ") +
+                    std::to_string(m.left) + "," + std::to_string(m.top) + "," + std::to_string(m.right) + "," +
+                    std::to_string(m.bottom);
+        }
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(popup, nullptr), &info))
+            text += std::string(", program thread") + ((info.flags & GUI_INMENUMODE) ? " in menu mode" : "") +
+                    (info.hwndCapture ? " with capture" : "");
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        text += ", cursor " + std::to_string(cursor.x) + "," + std::to_string(cursor.y);
+        return text;
     }
     // Opens the menu and closes it with Escape.
     void Dismiss() {
