@@ -68,6 +68,8 @@ std::vector<RECT> MeasureMenuItems() {
     return items;
 }
 
+bool Above(HWND window, HWND other);
+
 // The real program, copied into a folder of its own, on the test desktop with
 // a secondary taskbar, and the foreground held by a window of the test. The
 // menu is opened by a right click on the program's overlay.
@@ -143,7 +145,11 @@ protected:
         const RECT o = WindowRect(overlay);
         std::string text = "overlay " + std::to_string(o.left) + "," + std::to_string(o.top) + "," +
                            std::to_string(o.right) + "," + std::to_string(o.bottom) +
-                           (IsWindowVisible(overlay) ? " visible" : " hidden");
+                           (IsWindowVisible(overlay) ? " visible" : " hidden") +
+                           (Above(overlay, shell.Taskbar(L"secondary")) ? " above its taskbar" : " below its taskbar");
+        const POINT centre = {(o.left + o.right) / 2, (o.top + o.bottom) / 2};
+        const HWND atCentre = WindowFromPoint(centre);
+        text += atCentre == overlay ? ", the overlay is under its centre" : ", another window is under its centre";
         const HWND foreground = GetForegroundWindow();
         DWORD owner = 0;
         if (foreground) GetWindowThreadProcessId(foreground, &owner);
