@@ -41,6 +41,7 @@ expect_refusal "wine-run-scaled.sh" "$root/tools/wine-run-scaled.sh" program.exe
 expect_refusal "desktop/split-monitors.sh" "$root/tools/desktop/split-monitors.sh" -- true
 expect_refusal "desktop/stop-server.sh" "$root/tools/desktop/stop-server.sh"
 expect_refusal "bench/measure.sh" "$root/tools/bench/measure.sh"
+expect_refusal "replay/replay-desktop.sh" "$root/tools/replay/replay-desktop.sh" build monitors scenario - out
 # A session's own prefix variable naming another prefix is no session either.
 expect_refusal "wine-run-scaled.sh in another session's name" \
   env KESTROLA_WINE_SESSION="$work/other" "$root/tools/wine-run-scaled.sh" program.exe
