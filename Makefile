@@ -35,10 +35,7 @@ WIN_SESSION := tools/wine-session.sh --prefix $(BUILD)/wineprefix
 test-win: win
 ifeq ($(strip $(GTEST_FILTER)),)
 	@rc=0; \
-	$(WIN_SESSION) -- bash -c 'rc=0; \
-	  ctest --test-dir $(BUILD)/win --verbose -LE "dpi144|menu" || rc=1; \
-	  ctest --test-dir $(BUILD)/win --verbose -L menu --repeat until-pass:5 || rc=1; \
-	  exit $$rc' || rc=1; \
+	$(WIN_SESSION) -- ctest --test-dir $(BUILD)/win --verbose -LE dpi144 || rc=1; \
 	$(WIN_SESSION) --dpi 144 -- ctest --test-dir $(BUILD)/win --verbose -L dpi144 || rc=1; \
 	exit $$rc
 else

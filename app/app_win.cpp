@@ -171,10 +171,7 @@ void App::Refresh() {
     TaskbarSnapshot snapshot = reader.copySnapshot();
     const RefreshInputs inputs{snapshot, currentLayout, darkTaskbar, foreground, *sources};
     for (const auto& overlay : overlays) {
-        const SecondaryTaskbarInfo* entry = nullptr;
-        for (const SecondaryTaskbarInfo& info : snapshot.taskbars)
-            if (info.hwnd == overlay->taskbar) entry = &info;  // the last one wins
-        overlay->Update(inputs, entry);
+        overlay->Update(inputs, FindTaskbarEntry(snapshot.taskbars, overlay->taskbar));
     }
     lastSnapshot = std::move(snapshot);
     refreshing = false;

@@ -23,3 +23,7 @@ gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
 # The report replay's converter (Python, no Windows needed).
 add_test(NAME replay_converter
   COMMAND python3 -m unittest discover -s ${CMAKE_SOURCE_DIR}/tools/replay/tests -p "test_*.py")
+
+# The scripts that change a Wine prefix or a display refuse outside a test
+# session (a shell test with stub commands; no Wine needed).
+add_test(NAME session_guards COMMAND ${CMAKE_SOURCE_DIR}/tools/test-session-guards.sh)

@@ -15,6 +15,9 @@ class Renderer;
 
 constexpr wchar_t kOverlayWindowClass[] = L"Vornik.Kestrola.Overlay";
 
+// Milliseconds since the system started: the clock of the z-order correction limit.
+inline uint64_t SystemMilliseconds() { return GetTickCount64(); }
+
 // Registers the overlay window class once per process; false on failure.
 bool RegisterOverlayClass(HINSTANCE instance);
 
@@ -77,6 +80,8 @@ public:
     uint64_t zorderWindowStart = 0;
     int32_t zorderFixCount = 0;
     uint64_t zorderSuppressUntil = 0;
+    // The clock KeepAboveTaskbar reads; a test puts its own in.
+    uint64_t (*zorderClock)() = &SystemMilliseconds;
     std::wstring measuredLabel;
     float measuredWidth = 0.0f;
 

@@ -4,12 +4,6 @@
 
 namespace {
 constexpr wchar_t kSecondaryTaskbarClass[] = L"Shell_SecondaryTrayWnd";
-
-const SecondaryTaskbarInfo* findLastEntry(const std::vector<SecondaryTaskbarInfo>& entries, HWND window) {
-    const auto last = std::find_if(entries.rbegin(), entries.rend(),
-                                   [window](const SecondaryTaskbarInfo& entry) { return entry.hwnd == window; });
-    return last == entries.rend() ? nullptr : &*last;
-}
 }  // namespace
 
 bool TaskbarScanner::runPass(HANDLE stopEvent, TaskbarSnapshot& next) {
@@ -26,7 +20,7 @@ bool TaskbarScanner::runPass(HANDLE stopEvent, TaskbarSnapshot& next) {
     HWND window = nullptr;
     while ((window = FindWindowExW(nullptr, window, kSecondaryTaskbarClass, nullptr)) != nullptr) {
         if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) return false;
-        SecondaryTaskbarInfo entry = scanSecondaryTaskbar(window, findLastEntry(previousTaskbars, window));
+        SecondaryTaskbarInfo entry = scanSecondaryTaskbar(window, FindTaskbarEntry(previousTaskbars, window));
         entry.hwnd = window;
         next.taskbars.push_back(entry);
     }

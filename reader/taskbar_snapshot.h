@@ -43,3 +43,12 @@ struct TaskbarSnapshot {
     PrimaryIndicator indicator;
     std::vector<SecondaryTaskbarInfo> taskbars;
 };
+
+// The entry of `window`: the last one when several name it (the latest
+// reading), null when none does.
+inline const SecondaryTaskbarInfo* FindTaskbarEntry(const std::vector<SecondaryTaskbarInfo>& taskbars,
+                                                    HWND window) {
+    for (auto entry = taskbars.rbegin(); entry != taskbars.rend(); ++entry)
+        if (entry->hwnd == window) return &*entry;
+    return nullptr;
+}

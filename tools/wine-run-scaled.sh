@@ -10,6 +10,16 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# It rewrites the prefix's registry and splits the X screen: only inside a
+# test session, checked before anything is touched (the put-back trap too).
+if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
+  echo "wine-run-scaled: refusing to run outside a test desktop (WINEPREFIX=${WINEPREFIX:-unset}, DISPLAY=${DISPLAY:-unset})." >&2
+  echo "wine-run-scaled: start it through tools/wine-session.sh, for example:" >&2
+  echo "  tools/wine-session.sh -- ctest --test-dir build/win -R win.overlay_scaled" >&2
+  exit 2
+fi
+[ $# -gt 0 ] || { echo "usage: $0 program.exe args..." >&2; exit 2; }
+
 restart_server() {
   # A failure to stop shows in the DPI read back afterwards.
   "$root/tools/desktop/stop-server.sh" || true

@@ -35,7 +35,17 @@ case "$dpi" in ''|*[!0-9]*) echo "--dpi takes a number" >&2; exit 2 ;; esac
 # Bump when the prefix set-up below changes: an older prefix is set up again.
 readonly prefix_version=2
 
+# Only a prefix of the test sessions' own: a new or empty folder, or one a
+# session has set up (marked). Never a person's prefix such as ~/.wine, whose
+# DPI, driver settings and registered classes a session would change.
+if [ -d "$prefix" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ] && [ ! -e "$prefix/.kestrola-session" ] &&
+   [ ! -e "$prefix/.kestrola-ready" ]; then
+  echo "wine-session: $prefix is a Wine prefix no test session made; refusing to change it." >&2
+  echo "wine-session: give the session a new folder with --prefix DIR." >&2
+  exit 2
+fi
 mkdir -p "$prefix"
+touch "$prefix/.kestrola-session"
 prefix=$(cd "$prefix" && pwd)
 
 # The lock lives beside the prefix and is held until this script ends (the

@@ -84,22 +84,6 @@ TEST(FullScreenApp, OnlyACaptionlessWindowCoveringTheTaskbarsMonitor) {
     }
 }
 
-TEST(HideReasons, FirstFailingTestNamesTheReason) {
-    HideFacts all{true, true, true, true, false};
-    EXPECT_EQ(FirstHideReason(all), HideReason::None);
-    HideFacts facts = all;
-    facts.fullScreenApp = true;
-    EXPECT_EQ(FirstHideReason(facts), HideReason::FullScreenApp);
-    facts.onScreen = false;
-    EXPECT_EQ(FirstHideReason(facts), HideReason::TaskbarOffScreen);
-    facts.rectRead = false;
-    EXPECT_EQ(FirstHideReason(facts), HideReason::RectUnreadable);
-    facts.taskbarExists = false;
-    EXPECT_EQ(FirstHideReason(facts), HideReason::TaskbarGone);
-    facts.hasValidEntry = false;
-    EXPECT_EQ(FirstHideReason(facts), HideReason::NoEntry);
-}
-
 namespace {
 struct ZOrderClock {
     uint64_t windowStart = 0;

@@ -75,6 +75,22 @@ TEST_F(AppZOrderTest, ReorderPutsTheOverlayBackAtOnceAndOnTheBurstTicks) {
     EXPECT_FALSE(testsupport::PumpUntil([&] { return OverlayAboveTaskbar(); }, 200));
 }
 
+// Another topmost window standing above the taskbar stays above the overlay:
+// the overlay goes directly above its own taskbar, not to the top of every
+// topmost window.
+TEST_F(AppZOrderTest, CorrectionPutsTheOverlayDirectlyAboveItsTaskbarOnly) {
+    const HWND other = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"other",
+                                       WS_POPUP, 900, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(other, SW_SHOWNOACTIVATE);
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, kZOrderOnly);
+    ASSERT_EQ(GetWindow(taskbar, GW_HWNDPREV), other);
+    ASSERT_FALSE(OverlayAboveTaskbar());
+    Reorder(topLevel);
+    EXPECT_EQ(GetWindow(overlay->hwnd, GW_HWNDNEXT), taskbar);
+    EXPECT_EQ(GetWindow(overlay->hwnd, GW_HWNDPREV), other);
+    DestroyWindow(other);
+}
+
 TEST_F(AppZOrderTest, SecondEventDuringBurstRestartsIt) {
     Reorder(nullptr);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return app.zorderTicksLeft == 3; }, 2000));

@@ -3,8 +3,10 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/app.h"
 #include "base/app_identity.h"
 #include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
@@ -23,30 +25,67 @@ namespace {
 constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kCleanupMs = 60000;
 constexpr wchar_t kOtherRunValue[] = L"Other.Application";
-constexpr POINT kAwayFromMenu = {1500, 700};
 
-// Keys that pick an item of the menu as a user would, from the first or the
-// last item whatever is selected when the menu opens. Items: start with
-// Windows, open folder, language (submenu: Russian, English), separator,
-// uninstall, exit.
-const std::initializer_list<WORD> kChooseAutostart = {VK_HOME, VK_RETURN};
-const std::initializer_list<WORD> kChooseOpenFolder = {VK_HOME, VK_DOWN, VK_RETURN};
-const std::initializer_list<WORD> kChooseRussian = {VK_HOME, VK_DOWN, VK_DOWN, VK_RIGHT, VK_HOME, VK_RETURN};
-const std::initializer_list<WORD> kChooseEnglish = {VK_HOME, VK_DOWN, VK_DOWN, VK_RIGHT, VK_END, VK_RETURN};
-const std::initializer_list<WORD> kChooseUninstall = {VK_END, VK_UP, VK_RETURN};
-const std::initializer_list<WORD> kChooseExit = {VK_END, VK_RETURN};
+// The items a user clicks, by position in the menu and then in its submenu.
+// Items: start with Windows, open folder, language (submenu: Russian,
+// English), separator, uninstall, exit.
+using MenuPath = std::initializer_list<size_t>;
+const MenuPath kChooseAutostart = {0};
+const MenuPath kChooseOpenFolder = {1};
+const MenuPath kChooseRussian = {2, 0};
+const MenuPath kChooseEnglish = {2, 1};
+const MenuPath kChooseUninstall = {4};
+const MenuPath kChooseExit = {5};
+
+// Where the menu's items stand in its window (offsets from its top-left
+// corner), measured on the same menu opened in this process: Wine keeps a
+// menu's items in the process that made it, so the program's menu cannot be
+// measured from here. The same prefix, fonts and DPI give the same layout.
+std::vector<RECT> MeasureMenuItems() {
+    App app;
+    app.instance = GetModuleHandleW(nullptr);
+    g_app = &app;
+    std::vector<RECT> items;
+    if (app.RegisterClasses() && app.CreateWindows()) {
+        std::thread driver([&] {
+            const HWND menuWindow = WaitForMenuWindow(GetCurrentProcessId(), kWaitMs);
+            if (!menuWindow) return;
+            const HMENU menu = MenuOfWindow(menuWindow);
+            const RECT window = WindowRect(menuWindow);
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                RECT item = {};
+                GetMenuItemRect(menuWindow, menu, static_cast<UINT>(i), &item);
+                OffsetRect(&item, -window.left, -window.top);
+                items.push_back(item);
+            }
+            PressMenuKey(GetCurrentProcessId(), VK_ESCAPE);
+        });
+        app.ShowContextMenu();
+        driver.join();
+    }
+    app.TearDown();
+    g_app = nullptr;
+    return items;
+}
+
+bool Above(HWND window, HWND other);
 
 // The real program, copied into a folder of its own, on the test desktop with
 // a secondary taskbar, and the foreground held by a window of the test. The
 // menu is opened by a right click on the program's overlay.
 class ContextMenu : public testing::Test {
 protected:
+    static void SetUpTestSuite() { menuItems = MeasureMenuItems(); }
+
     void SetUp() override {
+        ASSERT_EQ(menuItems.size(), 6u) << "the menu's items could not be measured";
         ASSERT_TRUE(registration.ok());
         ASSERT_TRUE(copy.ok());
         ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << testing::PrintToString(shell.LastError());
         ASSERT_TRUE(user.IsForeground());
-        ASSERT_TRUE(copy.Start(program));
+        // The last test's program may still be ending: a start meanwhile would end at once.
+        ASSERT_TRUE(WaitForProgramInstanceNameFree(kWaitMs)) << "another instance of the program still runs";
+        ASSERT_TRUE(copy.Start(program)) << "CreateProcess error " << GetLastError();
         popup = copy.WaitForPopupWindow(program, kWaitMs);
         ASSERT_NE(popup, nullptr);
         WaitUntil(
@@ -74,24 +113,83 @@ protected:
         ASSERT_TRUE(user.TakeForeground());
         const RECT rect = WindowRect(overlay);
         RightClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-        ASSERT_NE(WaitForMenuWindow(program.id(), kWaitMs), nullptr) << "the menu did not open";
-        // The menu opens under the cursor, which would select the item it
-        // lands on; away from the menu, the keys start from no selection.
-        MoveMouseTo(kAwayFromMenu);
-        // Keys go to the foreground window's thread.
+        menuWindow = WaitForMenuWindow(program.id(), kWaitMs);
+        ASSERT_NE(menuWindow, nullptr) << "the menu did not open; " << Describe();
+        // Its owner takes the foreground, so that a click elsewhere closes it.
         ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == popup; }, kWaitMs));
     }
-    void Choose(std::initializer_list<WORD> keys) {
+    // Clicks the items of `path` in the menu's own windows, as a user would.
+    // Keys are not used: the menu opens under the cursor, and Wine's X11
+    // driver turns the pointer entering the new menu window into a mouse move
+    // at the place of the right click, on the menu's border, that may come
+    // after keys and clears the item they selected; a click carries its own
+    // point, so such a late move cannot change what it chooses.
+    void Choose(MenuPath path) {
         OpenMenu();
-        for (WORD key : keys) {
-            ASSERT_TRUE(PressMenuKey(program.id(), key)) << "no menu open for key " << key;
-            // The next key is meant for the submenu: wait until it shows.
-            if (key == VK_RIGHT) {
-                ASSERT_TRUE(WaitUntil([&] { return OpenMenuWindowCount(program.id()) >= 2; }, kWaitMs))
-                    << "the language submenu did not open";
-            }
+        HWND shown = menuWindow;
+        size_t level = 0;
+        for (size_t index : path) {
+            const RECT window = WindowRect(shown);
+            const RECT item = level == 0 ? menuItems[index] : SubmenuItem(index);
+            LeftClickAt({(window.left + window.right) / 2, window.top + (item.top + item.bottom) / 2});
+            if (++level == path.size()) break;
+            ASSERT_TRUE(WaitUntil([&] { return (shown = OtherMenuWindow(menuWindow)) != nullptr; }, kWaitMs))
+                << "the submenu did not open";
         }
+        ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs))
+            << "the menu stayed open; " << Describe();
+    }
+    // What a failure to open or to choose needs to be understood: the
+    // overlay, the foreground, the program's menu and input state.
+    std::string Describe() const {
+        const RECT o = WindowRect(overlay);
+        std::string text = "overlay " + std::to_string(o.left) + "," + std::to_string(o.top) + "," +
+                           std::to_string(o.right) + "," + std::to_string(o.bottom) +
+                           (IsWindowVisible(overlay) ? " visible" : " hidden") +
+                           (Above(overlay, shell.Taskbar(L"secondary")) ? " above its taskbar" : " below its taskbar");
+        const POINT centre = {(o.left + o.right) / 2, (o.top + o.bottom) / 2};
+        const HWND atCentre = WindowFromPoint(centre);
+        text += atCentre == overlay ? ", the overlay is under its centre" : ", another window is under its centre";
+        const HWND foreground = GetForegroundWindow();
+        DWORD owner = 0;
+        if (foreground) GetWindowThreadProcessId(foreground, &owner);
+        text += foreground == popup ? ", foreground: the menu's owner"
+                : foreground == user.get() ? ", foreground: the user's window"
+                : owner == program.id()    ? ", foreground: another window of the program"
+                                           : ", foreground: another window (" + std::to_string(owner) + ")";
+        for (HWND window : FindTopLevelWindows(program.id(), L"#32768")) {
+            const RECT m = WindowRect(window);
+            text += std::string(", menu window ") + (IsWindowVisible(window) ? "visible " : "hidden ") +
+                    std::to_string(m.left) + "," + std::to_string(m.top) + "," + std::to_string(m.right) + "," +
+                    std::to_string(m.bottom);
+        }
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(popup, nullptr), &info))
+            text += std::string(", program thread") + ((info.flags & GUI_INMENUMODE) ? " in menu mode" : "") +
+                    (info.hwndCapture ? " with capture" : "");
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        text += ", cursor " + std::to_string(cursor.x) + "," + std::to_string(cursor.y);
+        return text;
+    }
+    // Opens the menu and closes it with Escape.
+    void Dismiss() {
+        OpenMenu();
+        ASSERT_TRUE(PressMenuKey(program.id(), VK_ESCAPE));
         ASSERT_TRUE(WaitUntil([&] { return !MenuWindowOpen(program.id()); }, kWaitMs)) << "the menu stayed open";
+    }
+    // A submenu's items have the height and the margin of the menu's first one.
+    static RECT SubmenuItem(size_t index) {
+        const RECT& first = menuItems[0];
+        const LONG height = first.bottom - first.top;
+        const LONG top = first.top + static_cast<LONG>(index) * height;
+        return {first.left, top, first.right, top + height};
+    }
+    HWND OtherMenuWindow(HWND known) const {
+        for (HWND window : FindTopLevelWindows(program.id(), L"#32768"))
+            if (window != known && IsWindowVisible(window)) return window;
+        return nullptr;
     }
 
     // The next message box of the program, after `previous` has gone.
@@ -113,7 +211,11 @@ protected:
     ChildProcess program;
     HWND popup = nullptr;
     HWND overlay = nullptr;
+    HWND menuWindow = nullptr;
+    static std::vector<RECT> menuItems;
 };
+
+std::vector<RECT> ContextMenu::menuItems;
 
 bool Above(HWND window, HWND other) {
     for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
@@ -121,24 +223,45 @@ bool Above(HWND window, HWND other) {
     return true;
 }
 
-TEST_F(ContextMenu, NothingMovesOrRedrawsWhileTheMenuIsOpen) {
+TEST_F(ContextMenu, NothingMovesWhileTheMenuOrTheUninstallQuestionIsOpen) {
     const HWND taskbar = shell.Taskbar(L"secondary");
     ASSERT_NE(taskbar, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return Above(overlay, taskbar); }, kWaitMs));
-    const RECT before = WindowRect(overlay);
-
-    OpenMenu();
-    // The taskbar moves down and comes up above the overlay.
-    ASSERT_TRUE(shell.MoveTaskbar(L"secondary", {0, 200, 1920, 248}));
-    SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    ASSERT_FALSE(Above(overlay, taskbar));
-    // Many refresh periods and reader passes: the overlay neither follows nor
-    // comes back up.
-    EXPECT_FALSE(WaitUntil([&] { return !SameRect(WindowRect(overlay), before) || Above(overlay, taskbar); }, 1500));
-    EXPECT_TRUE(MenuWindowOpen(program.id()));
-
-    ASSERT_TRUE(PressMenuKey(program.id(), VK_ESCAPE));
-    EXPECT_TRUE(WaitUntil([&] { return WindowRect(overlay).top >= 200 && Above(overlay, taskbar); }, kWaitMs));
+    struct Case {
+        const char* what;
+        LONG taskbarTop;
+        bool question;
+    };
+    for (const Case& c : {Case{"menu", 200, false}, Case{"uninstall question", 400, true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WaitUntil([&] { return Above(overlay, taskbar); }, kWaitMs));
+        const RECT before = WindowRect(overlay);
+        std::optional<MessageBoxInfo> box;
+        if (c.question) {
+            Choose(kChooseUninstall);
+            box = NextBox();
+            ASSERT_TRUE(box.has_value());
+        } else {
+            OpenMenu();
+        }
+        // The taskbar moves down and comes up above the overlay.
+        ASSERT_TRUE(shell.MoveTaskbar(L"secondary", {0, c.taskbarTop, 1920, c.taskbarTop + 48}));
+        SetWindowPos(taskbar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ASSERT_FALSE(Above(overlay, taskbar));
+        // Many refresh periods and reader passes: the overlay neither follows
+        // nor comes back up.
+        EXPECT_FALSE(
+            WaitUntil([&] { return !SameRect(WindowRect(overlay), before) || Above(overlay, taskbar); }, 1500));
+        if (c.question) {
+            EXPECT_TRUE(IsWindowVisible(box->window));
+            PressButton(box->window, IDNO);
+        } else {
+            EXPECT_TRUE(MenuWindowOpen(program.id()));
+            ASSERT_TRUE(PressMenuKey(program.id(), VK_ESCAPE));
+        }
+        EXPECT_TRUE(
+            WaitUntil([&] { return WindowRect(overlay).top >= c.taskbarTop && Above(overlay, taskbar); }, kWaitMs));
+    }
+    EXPECT_TRUE(program.Running());
 }
 
 TEST_F(ContextMenu, AutostartItemTogglesByWhatTheEntryHolds) {
@@ -194,14 +317,14 @@ TEST_F(ContextMenu, AutostartItemTogglesByWhatTheEntryHolds) {
 
 TEST_F(ContextMenu, LanguageChoiceIsStoredAndTheNextBoxUsesIt) {
     struct Case {
-        std::initializer_list<WORD> keys;
+        MenuPath path;
         const wchar_t* stored;
         UiLanguage language;
     };
     for (const Case& c : {Case{kChooseRussian, L"ru", UiLanguageRussian}, Case{kChooseEnglish, L"en", UiLanguageEnglish},
                           Case{kChooseEnglish, L"en", UiLanguageEnglish}}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.stored)));
-        Choose(c.keys);
+        Choose(c.path);
         EXPECT_TRUE(WaitForUserString(kSettingsKey, kLanguageValue, std::wstring(c.stored)));
 
         Choose(kChooseUninstall);
@@ -215,7 +338,7 @@ TEST_F(ContextMenu, LanguageChoiceIsStoredAndTheNextBoxUsesIt) {
 }
 
 TEST_F(ContextMenu, EscapeGivesTheForegroundBackAndExitQuitsWithZero) {
-    Choose({VK_ESCAPE});
+    Dismiss();
     EXPECT_TRUE(PumpUntil([&] { return user.IsForeground(); }, kWaitMs));
     EXPECT_TRUE(program.Running());
 

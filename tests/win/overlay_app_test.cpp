@@ -21,8 +21,12 @@ constexpr DWORD kWaitMs = 15000;
 // Every presentation that reached a window: which window, where.
 class PresentationLog : public PresentObserver {
 public:
-    void OnPixels(HWND window, const RECT& rect, const uint32_t*, int, int) override {
-        presented.push_back({window, rect});
+    void OnPixels(HWND window, const RECT& rect, const uint32_t* pixels, int width, int height) override {
+        // Premultiplied BGRA: alpha in the top byte.
+        size_t opaque = 0;
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        for (size_t i = 0; i < count; ++i) opaque += (pixels[i] >> 24) >= 200;
+        presented.push_back({window, rect, count ? static_cast<double>(opaque) / static_cast<double>(count) : 0.0});
     }
     size_t CountFor(HWND window) const {
         size_t count = 0;
@@ -32,7 +36,13 @@ public:
     struct Presentation {
         HWND window;
         RECT rect;
+        double opaqueShare;  // of its pixels, those with alpha 200 or more
     };
+    const Presentation* LastFor(HWND window) const {
+        for (auto p = presented.rbegin(); p != presented.rend(); ++p)
+            if (p->window == window) return &*p;
+        return nullptr;
+    }
     std::vector<Presentation> presented;
 };
 
@@ -105,6 +115,14 @@ protected:
         Overlay* overlay = OverlayOf(taskbar);
         return overlay && overlay->shown && IsWindowVisible(overlay->hwnd);
     }
+    // With the standard indicator button (48 wide at DPI 96, gap 4), a
+    // horizontal taskbar with its tray at x 900 carries the overlay at
+    // (900 - 4 - 48, top, 900 - 4, bottom).
+    bool ShownBeforeTheTray(HWND taskbar) {
+        if (!Shown(taskbar)) return false;
+        const RECT bar = WindowRectOf(taskbar);
+        return SameRect(WindowRectOf(OverlayOf(taskbar)->hwnd), {848, bar.top, 896, bar.bottom});
+    }
     bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs) {
         return testsupport::PumpUntil(condition, timeoutMs);
     }
@@ -127,12 +145,19 @@ protected:
 TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
     StartShell();
     StartApp();
+    const HWND first = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(first); }));
+    PumpAWhile(700);
+    const size_t firstBefore = log.CountFor(OverlayOf(first)->hwnd);
+    // Taskbars are added: the overlay already shown is not presented again.
     ASSERT_TRUE(shell.AddTaskbar(SecondaryTaskbar(L"second", {0, 100, 1920, 148}, 900)));
     ASSERT_TRUE(shell.AddTaskbar(SecondaryTaskbar(L"third", {0, 200, 1920, 248}, 900)));
-    const HWND first = shell.Taskbar(L"secondary");
     const HWND second = shell.Taskbar(L"second");
     const HWND third = shell.Taskbar(L"third");
-    ASSERT_TRUE(PumpUntil([&] { return Shown(first) && Shown(second) && Shown(third); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ShownBeforeTheTray(first) && ShownBeforeTheTray(second) && ShownBeforeTheTray(third); }));
+    PumpAWhile(700);
+    EXPECT_EQ(log.CountFor(OverlayOf(first)->hwnd), firstBefore);
     ASSERT_EQ(app.overlays.size(), 3u);
     EXPECT_EQ(OverlayWindows().size(), 3u);
 
@@ -158,7 +183,7 @@ TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
     ASSERT_TRUE(shell.Restart());
     const HWND newFirst = shell.Taskbar(L"secondary");
     const HWND newThird = shell.Taskbar(L"third");
-    ASSERT_TRUE(PumpUntil([&] { return Shown(newFirst) && Shown(newThird); }));
+    ASSERT_TRUE(PumpUntil([&] { return ShownBeforeTheTray(newFirst) && ShownBeforeTheTray(newThird); }));
     EXPECT_EQ(app.overlays.size(), 2u);
     EXPECT_FALSE(IsWindow(firstOverlay));
     EXPECT_FALSE(IsWindow(thirdOverlay));
@@ -169,7 +194,8 @@ TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
     ASSERT_TRUE(PumpUntil([&] { return app.overlays.empty(); }));
     EXPECT_TRUE(OverlayWindows().empty());
     ASSERT_TRUE(shell.TaskbarsUp());
-    ASSERT_TRUE(PumpUntil([&] { return Shown(shell.Taskbar(L"secondary")) && Shown(shell.Taskbar(L"third")); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ShownBeforeTheTray(shell.Taskbar(L"secondary")) && ShownBeforeTheTray(shell.Taskbar(L"third")); }));
     EXPECT_EQ(app.overlays.size(), 2u);
     EXPECT_EQ(OverlayWindows().size(), 2u);
 }
@@ -251,6 +277,15 @@ TEST_F(OverlayAppTest, NeverFoundIndicatorGivesTheMeasuredLabelOnBothOrientation
     const Overlay& vertical = *OverlayOf(side);
     const LONG x = 1845 + (75 - width) / 2;
     EXPECT_TRUE(SameRect(WindowRectOf(vertical.hwnd), {x, 900 - 4 - 32, x + width, 900 - 4}));
+    // The label's line from the margin down, and drawn.
+    ASSERT_EQ(vertical.runs.size(), 1u);
+    EXPECT_FLOAT_EQ(vertical.runs[0].rect.top, 8.0f);
+    EXPECT_FLOAT_EQ(vertical.runs[0].rect.bottom, 24.0f);
+    for (const Overlay* overlay : {&horizontal, &vertical}) {
+        const auto* last = log.LastFor(overlay->hwnd);
+        ASSERT_NE(last, nullptr);
+        EXPECT_GT(last->opaqueShare, 0.0) << "no text drawn";
+    }
 }
 
 TEST_F(OverlayAppTest, VerticalTaskbarTakesTheIndicatorButtonsSize) {
@@ -290,15 +325,17 @@ TEST_F(OverlayAppTest, HiddenWhileTheTaskbarCannotCarryItAndBackWithoutANewPrese
         ASSERT_TRUE(shell.Send(c.hide)) << testing::PrintToString(shell.LastError());
         EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(overlay.hwnd) && !overlay.shown; }));
         ASSERT_TRUE(shell.Send(c.restore));
-        EXPECT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+        // Shown again in its place.
+        EXPECT_TRUE(PumpUntil([&] { return ShownBeforeTheTray(secondary); }));
         PumpAWhile(700);
         EXPECT_EQ(log.CountFor(overlay.hwnd), count);
     }
 
-    // 44 of 48 rows (over 90 %) on its monitor still carry the overlay.
+    // 44 of 48 rows (over 90 %) on its monitor still carry the overlay, moved with the taskbar.
     ASSERT_TRUE(shell.Send(L"move secondary 0,-4,1920,44"));
     PumpAWhile(800);
     EXPECT_TRUE(Shown(secondary));
+    EXPECT_TRUE(SameRect(WindowRectOf(overlay.hwnd), {848, -4, 896, 44}));
 }
 
 TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {
@@ -348,6 +385,10 @@ TEST_F(OverlayAppTest, PressLostToAnotherCaptureIsReleasedAndRedrawn) {
     DestroyWindow(other);
 }
 
+// The correction limit's clock, moved by the test.
+uint64_t g_testNow = 0;
+uint64_t TestClock() { return g_testNow; }
+
 TEST_F(OverlayAppTest, TwentyCorrectionsASecondOverARealTaskbarThenATwoSecondPause) {
     StartShell();
     StartApp();
@@ -367,29 +408,32 @@ TEST_F(OverlayAppTest, TwentyCorrectionsASecondOverARealTaskbarThenATwoSecondPau
         DWORD_PTR ignored = 0;
         SendMessageTimeoutW(taskbar, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &ignored);
     };
-    PumpAWhile(1100);  // a fresh one-second window for the corrections below
-    const ULONGLONG start = GetTickCount64();
-    int corrected = 0;
-    for (int i = 0; i < 25; ++i) {
-        raise();
-        ASSERT_FALSE(overlayAbove()) << i;
-        overlay.KeepAboveTaskbar();
-        corrected += overlayAbove();
-    }
-    const ULONGLONG pauseStart = GetTickCount64();
-    if (pauseStart - start >= 1000) GTEST_SKIP() << "25 raises took a second; the limit cannot be seen";
-    EXPECT_EQ(corrected, 20);
-    EXPECT_FALSE(overlayAbove());
-
-    // The next correction comes once the pause is over, not before.
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
+    // Raised and corrected `times` times at the test clock's time; how many
+    // corrections were made.
+    const auto raiseAndCorrect = [&](int times) {
+        int corrected = 0;
+        for (int i = 0; i < times; ++i) {
+            raise();
+            EXPECT_FALSE(overlayAbove()) << i;
             overlay.KeepAboveTaskbar();
-            return overlayAbove();
-        },
-        4000));
-    // GetTickCount64 moves in steps of about 16 ms.
-    EXPECT_GE(GetTickCount64() - pauseStart, 2000u - 32u);
+            corrected += overlayAbove();
+        }
+        return corrected;
+    };
+    // A fresh one-second window, on a clock far from the real one's counts.
+    overlay.zorderClock = &TestClock;
+    g_testNow = 10'000'000;
+    // Twenty within 999 ms of the first, then none for two seconds.
+    EXPECT_EQ(raiseAndCorrect(19), 19);
+    g_testNow += 999;
+    EXPECT_EQ(raiseAndCorrect(3), 1);
+    const uint64_t pauseStart = g_testNow;
+    g_testNow = pauseStart + 1999;
+    EXPECT_EQ(raiseAndCorrect(1), 0);
+    // The next correction comes once the pause is over.
+    g_testNow = pauseStart + 2000;
+    EXPECT_EQ(raiseAndCorrect(1), 1);
+    overlay.zorderClock = &SystemMilliseconds;
 }
 
 TEST_F(OverlayAppTest, CaptionlessWindowCoveringTheMonitorHidesTheOverlay) {
@@ -441,6 +485,87 @@ TEST_F(OverlayAppTest, ThemeSwitchRecoloursAnIndicatorWithoutItsOwnColour) {
               ERROR_SUCCESS);
     EXPECT_TRUE(PumpUntil([&] { return !overlay.style.dark; }, 2500));
     EXPECT_FALSE(app.darkTaskbar);
+}
+
+}  // namespace
+
+namespace {
+
+// A refresh asked for while a refresh runs (here from inside the presentation
+// it makes, as a notice dispatched during a wait in it would be) does
+// nothing: no presentation inside a presentation, no second overlay.
+class NestedRefreshRequest : public PresentObserver {
+public:
+    void OnPixels(HWND, const RECT&, const uint32_t*, int, int) override {
+        ++depth;
+        deepest = depth > deepest ? depth : deepest;
+        if (depth == 1 && app) {
+            ++requests;
+            app->Refresh();
+        }
+        --depth;
+    }
+    App* app = nullptr;
+    int depth = 0;
+    int deepest = 0;
+    int requests = 0;
+};
+
+TEST_F(OverlayAppTest, RefreshRequestedDuringARefreshDoesNothing) {
+    StartShell();
+    NestedRefreshRequest nested;
+    nested.app = &app;
+    app.renderer.SetPresentObserver(&nested);
+    ASSERT_EQ(app.Start(GetModuleHandleW(nullptr)), 0);
+    started = true;
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary) && nested.requests > 0; }));
+    // A change the next refresh presents, with a request inside it again.
+    ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
+    const int before = nested.requests;
+    ASSERT_TRUE(PumpUntil([&] { return nested.requests > before; }, 3000));
+    EXPECT_EQ(nested.deepest, 1);
+    EXPECT_EQ(app.overlays.size(), 1u);
+    EXPECT_EQ(OverlayWindows().size(), 1u);
+    EXPECT_FALSE(app.refreshing);
+    nested.app = nullptr;
+}
+
+// The secondary taskbar's own content (its task buttons' row) coming up to
+// the overlay, or closer than the gap (4 px at DPI 96), puts an opaque plate
+// under the text; the overlay stands at x 848..896.
+TEST_F(OverlayAppTest, TaskbarContentReachingTheOverlayPutsAPlateUnderIt) {
+    std::wstring scenario = fakeshell::StandardScenario();
+    scenario = scenario.substr(0, scenario.find(L"taskbar secondary")) +
+               L"taskbar secondary secondary rect=0,0,1920,48\n"
+               L"  element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=0,0,700,48 "
+               L"ref=frame\n"
+               L"  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=900,0,1920,48\n"
+               L"    element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=900,0,948,48\n";
+    StartShell(scenario);
+    StartApp();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
+    Overlay& overlay = *OverlayOf(secondary);
+    ASSERT_TRUE(SameRect(overlay.rect, {848, 0, 896, 48}));
+    struct Case {
+        LONG contentEnd;
+        bool plate;
+    };
+    for (const Case& c : {Case{844, false}, Case{845, true}, Case{870, true}, Case{840, false}}) {
+        SCOPED_TRACE(c.contentEnd);
+        ASSERT_TRUE(shell.Send(L"set frame rect=0,0," + std::to_wstring(c.contentEnd) + L",48"));
+        EXPECT_TRUE(PumpUntil([&] { return overlay.style.backplate == c.plate; }, 3000));
+        PumpAWhile(300);
+        const auto* last = log.LastFor(overlay.hwnd);
+        ASSERT_NE(last, nullptr);
+        // The plate covers nearly the whole overlay; the text alone a small part.
+        if (c.plate)
+            EXPECT_GT(last->opaqueShare, 0.7);
+        else
+            EXPECT_LT(last->opaqueShare, 0.3);
+        EXPECT_TRUE(IsWindowVisible(overlay.hwnd));
+    }
 }
 
 }  // namespace

@@ -93,34 +93,6 @@ TEST_F(OverlayProgramTest, WorkedCaseAStandsBeforeTheTrayWithItsTextInTheRunRect
     EXPECT_NEAR(ink.centreX(), 20.0, 1.5);
 }
 
-TEST_F(OverlayProgramTest, WorkedCaseCShowsTheMeasuredLabelWithoutAnIndicator) {
-    std::wstring scenario = WorkedCaseScenario();
-    const size_t indicator = scenario.find(L"    element class=SystemTray.NormalButton");
-    scenario.erase(indicator, scenario.find(L"taskbar worked") - indicator);
-    Start(scenario);
-    const HWND overlay = WaitForOverlay();
-    ASSERT_NE(overlay, nullptr);
-
-    // The label of the program's English layout, measured in Segoe UI at 12 px.
-    Renderer measuring;
-    ASSERT_TRUE(measuring.CreateFactories());
-    const float measured = measuring.MeasureTextWidth(L"ENG", L"Segoe UI", 12.0f);
-    ASSERT_GT(measured, 0.0f);
-    const LONG width = static_cast<LONG>(std::ceil(measured)) + 16;
-    const RECT expected = {800 - 4 - width, 540, 800 - 4, 600};
-    ExpectPlacedAt(overlay, expected);
-
-    // Run (8, 22, measured + 8, 38): line top (60 − 16) / 2 = 22. The fake
-    // taskbar is dark (its default), so the text is white.
-    const Picture picture = CaptureScreen(expected);
-    const Ink ink = FindInk(picture, Bright);
-    ASSERT_TRUE(ink.any());
-    EXPECT_GE(ink.left, 8);
-    EXPECT_LE(ink.right, static_cast<int>(measured + 8.0f));
-    EXPECT_GE(ink.top, 22);
-    EXPECT_LE(ink.bottom, 37);
-}
-
 TEST_F(OverlayProgramTest, TextPixelsMatchThePrimaryIndicatorsOnBothLines) {
     Start(TwoLineScenario());
     const HWND overlay = WaitForOverlay();

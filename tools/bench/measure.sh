@@ -7,6 +7,12 @@
 # a warm-up, plus the wineserver's share: the server's CPU time in the same
 # window less its CPU time in a quiet window with only the desktop running.
 set -euo pipefail
+# It writes the prefix's registry and starts programs in it: only inside the
+# desktop session's own prefix.
+if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
+  echo "measure: refusing to run outside a test desktop (WINEPREFIX=${WINEPREFIX:-unset}); use make bench." >&2
+  exit 2
+fi
 out=$BENCH_OUT
 win=$BENCH_WIN
 seconds=$BENCH_SECONDS

@@ -31,6 +31,8 @@ fi
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# The prefix is this desktop's own; the scripts below insist on that.
+export KESTROLA_WINE_SESSION=$prefix
 cleanup() {
   local rc=$?
   set +e

@@ -8,6 +8,12 @@
 # --real-display: the display belongs to a person. It is split only when it is
 # one 1920 x 1080 monitor, and its monitors are put back when the command ends.
 set -euo pipefail
+# It changes the prefix and the display: only inside a test session
+# (tools/wine-session.sh, or tools/desktop/session.sh), never on the caller's own.
+if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
+  echo "split-monitors: refusing to run outside a test desktop (WINEPREFIX=${WINEPREFIX:-unset}, DISPLAY=${DISPLAY:-unset})." >&2
+  exit 2
+fi
 real=0
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -272,7 +272,7 @@ bool FakeShell::StartFile(const std::wstring& scenarioPath, DWORD timeoutMs) {
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &info)) {
-        lastError_ = L"cannot start " + exe;
+        lastError_ = L"cannot start " + exe + L" (error " + std::to_wstring(GetLastError()) + L")";
         return false;
     }
     CloseHandle(info.hThread);

@@ -88,13 +88,17 @@ void MoveMouseTo(POINT point) {
     SendInput(1, &input, sizeof(INPUT));
 }
 
-void RightClickAt(POINT point) {
-    INPUT inputs[3] = {MouseMove(point), {}, {}};
-    inputs[1].type = INPUT_MOUSE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    inputs[2] = inputs[1];
-    inputs[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+namespace {
+void ClickAt(POINT point, DWORD down, DWORD up) {
+    INPUT inputs[3] = {MouseMove(point), MouseMove(point), MouseMove(point)};
+    inputs[1].mi.dwFlags |= down;
+    inputs[2].mi.dwFlags |= up;
     SendInput(3, inputs, sizeof(INPUT));
 }
+}  // namespace
+
+void RightClickAt(POINT point) { ClickAt(point, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }
+
+void LeftClickAt(POINT point) { ClickAt(point, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }
 
 }  // namespace testsupport

@@ -34,9 +34,11 @@ void PressKey(WORD virtualKey);
 // from SendInput that follow each other closely are now and then dropped by
 // Wine's menu loop. False when the process has no menu open.
 bool PressMenuKey(DWORD processId, WORD virtualKey);
-// The mouse moved to a screen point, through SendInput; and its right button
-// pressed and released there.
+// The mouse moved to a screen point, through SendInput; and its right or
+// left button pressed and released there. Every event of a click carries the
+// point, so a cursor moved meanwhile by another input cannot shift it.
 void MoveMouseTo(POINT point);
 void RightClickAt(POINT point);
+void LeftClickAt(POINT point);
 
 }  // namespace testsupport

@@ -14,6 +14,20 @@ std::wstring BesideTests(const std::wstring& fileName) {
 
 std::wstring ProgramPath() { return BesideTests(L"Vornik.Kestrola.exe"); }
 
+bool ProgramInstanceNameHeld() {
+    const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Local\\Vornik.Kestrola.SingleInstance");
+    if (mutex) {
+        CloseHandle(mutex);
+        return true;
+    }
+    // Any other answer (an object of another type under the name) also stops a start.
+    return GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
+bool WaitForProgramInstanceNameFree(DWORD timeoutMs) {
+    return WaitUntil([] { return !ProgramInstanceNameHeld(); }, timeoutMs);
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {

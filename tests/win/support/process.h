@@ -14,6 +14,12 @@ namespace testsupport {
 std::wstring BesideTests(const std::wstring& fileName);
 std::wstring ProgramPath();  // the real Vornik.Kestrola.exe
 
+// Whether a running instance of the program still holds its single-instance
+// name. A start meanwhile ends at once, as a second instance, with code 0.
+bool ProgramInstanceNameHeld();
+// Waits until no instance holds the name, up to `timeoutMs`.
+bool WaitForProgramInstanceNameFree(DWORD timeoutMs);
+
 // Polls `condition` every few milliseconds until it holds or `timeoutMs` passes.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 

@@ -31,6 +31,10 @@ ForegroundWindow::ForegroundWindow() {
 }
 
 bool ForegroundWindow::TakeForeground() {
+    // What another program asked of this window meanwhile (the foreground
+    // given back after a menu) is handled first, not later in the middle of
+    // what follows.
+    PumpMessages();
     // Asked again while waiting: Wine's X11 driver may still hand the
     // foreground to the desktop after a closed box had the input focus.
     return PumpUntil(

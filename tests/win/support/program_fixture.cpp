@@ -13,16 +13,25 @@ void ProgramOnFakeShell::SetUp() {
 }
 
 void ProgramOnFakeShell::TearDown() {
+    Quit();
+    testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
+}
+
+void ProgramOnFakeShell::Quit() {
     if (program.Running()) {
         for (HWND popup : testsupport::FindTopLevelWindows(program.id(), kMainWindowClass))
             PostMessageW(popup, WM_REMOTE_QUIT, 0, 0);
-        program.WaitForExit(kWaitMs);
+        EXPECT_TRUE(program.WaitForExit(kWaitMs).has_value()) << "the program did not quit when asked";
     }
-    testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
+    program.Terminate();
+    EXPECT_TRUE(testsupport::WaitForProgramInstanceNameFree(kWaitMs))
+        << "the single-instance name is still held after the program ended";
 }
 
 void ProgramOnFakeShell::Start(const std::wstring& scenario) {
     ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
+    ASSERT_TRUE(testsupport::WaitForProgramInstanceNameFree(kWaitMs))
+        << "another instance of the program still runs; this start would end at once";
     ASSERT_TRUE(program.Start(testsupport::ProgramPath(), L""));
 }
 
@@ -35,9 +44,13 @@ HWND ProgramOnFakeShell::WaitForOverlay(const RECT* area) {
                 RECT meet;
                 if (IsWindowVisible(window) && (!area || IntersectRect(&meet, &rect, area))) found = window;
             }
-            return found != nullptr;
+            return found != nullptr || !program.Running();
         },
         kWaitMs);
+    if (!found) {
+        if (const auto code = program.WaitForExit(0))
+            ADD_FAILURE() << "the program ended with code " << *code << " before showing an overlay";
+    }
     return found;
 }
 

@@ -18,10 +18,18 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the fake shell on the scenario, then the program.
+    // Starts the fake shell on the scenario, then the program, once no
+    // earlier instance holds the single-instance name: a program started
+    // while the last one is still ending would end at once as a second
+    // instance.
     void Start(const std::wstring& scenario);
+    // Asks the program to quit and waits until it has ended and its
+    // single-instance name is free; a program that does not quit fails the
+    // test and is ended.
+    void Quit();
     // The program's visible overlay window (the one meeting `area`, when
-    // given), or null when none appears in time.
+    // given), or null when none appears in time or the program has ended
+    // (a failure that tells its exit code).
     HWND WaitForOverlay(const RECT* area = nullptr);
     // Expects the window at `rect` (waiting a little for it) and lets the
     // compositor show its content.
