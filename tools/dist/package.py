@@ -46,11 +46,11 @@ DESCRIPTION = (
 INSTALLATION_NOTES = (
     "Vornik.Kestrola has no window: its overlays on the secondary taskbars are the program. "
     "Before `winget uninstall Vornik.Kestrola`, right-click an overlay, turn 'Start with Windows' "
-    "off and choose 'Exit'; do not use the program's own 'Uninstall...' command, which deletes "
-    "the executable winget keeps track of.")
+    "off and choose 'Exit'. In winget's folder the program's own 'Uninstall...' command removes "
+    "only its autostart entry, settings and report, and names the winget command for the rest.")
 SCOOP_NOTES = ("Right-click an overlay on a secondary taskbar for the menu. "
                "'scoop uninstall vornik-kestrola' stops the program and removes its autostart entry; "
-               "do not use the program's own 'Uninstall...' command with Scoop.")
+               "in Scoop's folder the program's own 'Uninstall...' command leaves the files to Scoop.")
 # The running instance quits on this message posted to its hidden top-level
 # window; the uninstall stops only a copy started from the app's own folder.
 REMOTE_QUIT_MESSAGE = 0x8002
