@@ -9,6 +9,13 @@
 // when there is no foreground window.
 HWND FindLayoutTargetWindow();
 
+// A Store app's frame belongs to the shell's frame host; the app's own input
+// thread owns the core window inside it, which may come a moment after the
+// frame. True for a frame's window class; the core window of a frame, null
+// until it has one.
+bool IsStoreAppFrameClass(const wchar_t* className);
+HWND FindStoreCoreWindow(HWND frame);
+
 // The layout of the target window's thread, or `fallback` when there is no
 // target, it belongs to this process, or its layout cannot be read.
 HKL GetForegroundLayout(HKL fallback);

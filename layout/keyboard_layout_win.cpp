@@ -13,15 +13,17 @@ uintptr_t ToValue(HKL layout) { return reinterpret_cast<uintptr_t>(layout); }
 HKL ToLayout(uintptr_t value) { return reinterpret_cast<HKL>(value); }
 }  // namespace
 
+bool IsStoreAppFrameClass(const wchar_t* className) { return std::wcscmp(className, kStoreFrameClass) == 0; }
+
+HWND FindStoreCoreWindow(HWND frame) { return FindWindowExW(frame, nullptr, kStoreCoreClass, nullptr); }
+
 HWND FindLayoutTargetWindow() {
     const HWND foreground = GetForegroundWindow();
     if (!foreground) return nullptr;
     wchar_t className[kClassNameUnits] = {};
     if (GetClassNameW(foreground, className, kClassNameUnits) == 0) return foreground;
-    // A Store app's frame belongs to the shell's frame host; the app's own
-    // input thread owns the core window inside it.
-    if (std::wcscmp(className, kStoreFrameClass) != 0) return foreground;
-    const HWND core = FindWindowExW(foreground, nullptr, kStoreCoreClass, nullptr);
+    if (!IsStoreAppFrameClass(className)) return foreground;
+    const HWND core = FindStoreCoreWindow(foreground);
     return core ? core : foreground;
 }
 

@@ -1,12 +1,9 @@
 #include "overlay/foreground_view.h"
 
-#include <cwchar>
-
+#include "layout/keyboard_layout.h"
 #include "overlay/monitor_lookup.h"
 
 namespace {
-constexpr wchar_t kStoreFrameClass[] = L"ApplicationFrameWindow";
-constexpr wchar_t kStoreCoreClass[] = L"Windows.UI.Core.CoreWindow";
 constexpr int kClassNameUnits = 64;
 }  // namespace
 
@@ -68,11 +65,10 @@ DWORD ForegroundView::InputThread(DWORD& processId) {
     if (!inputRead_ && window_) {
         HWND target = window_;
         bool settled = true;
-        // A Store app's frame belongs to the shell's frame host; the app's
-        // own input thread owns the core window inside it, which may come a
-        // moment after the frame: look again on the next refresh until then.
-        if (ClassName() == kStoreFrameClass) {
-            const HWND core = FindWindowExW(window_, nullptr, kStoreCoreClass, nullptr);
+        // A frame without its core window yet is looked at again on the next
+        // refresh.
+        if (IsStoreAppFrameClass(ClassName().c_str())) {
+            const HWND core = FindStoreCoreWindow(window_);
             if (core) {
                 target = core;
             } else {

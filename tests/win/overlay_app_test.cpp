@@ -9,14 +9,13 @@
 #include "app/app.h"
 #include "layout/layout_choice.h"
 #include "layout/layout_label.h"
+#include "support/app_in_process.h"
 #include "support/fake_shell.h"
 #include "support/layout_target_process.h"
 #include "support/process.h"
 #include "support/program_fixture.h"
 
 namespace {
-
-constexpr DWORD kWaitMs = 15000;
 
 // Every presentation that reached a window: which window, where.
 class PresentationLog : public PresentObserver {
@@ -46,34 +45,6 @@ public:
     std::vector<Presentation> presented;
 };
 
-std::wstring RectText(const RECT& r) {
-    return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
-           std::to_wstring(r.bottom);
-}
-
-// A secondary taskbar with one tray button starting at `trayStart` on its
-// long axis (x, or y when taller than wide), ref NAME-tray.
-std::wstring SecondaryTaskbar(const std::wstring& name, const RECT& rect, LONG trayStart) {
-    const bool vertical = rect.bottom - rect.top > rect.right - rect.left;
-    const RECT tray = vertical ? RECT{rect.left, trayStart, rect.right, trayStart + 48}
-                               : RECT{trayStart, rect.top, trayStart + 48, rect.bottom};
-    return L"taskbar " + name + L" secondary rect=" + RectText(rect) + L"\n" +
-           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=" + RectText(tray) +
-           L" ref=" + name + L"-tray\n";
-}
-
-// The standard desktop's primary taskbar without its layout indicator.
-std::wstring PrimaryWithoutIndicator() {
-    std::wstring scenario = fakeshell::StandardScenario();
-    scenario = scenario.substr(0, scenario.find(L"taskbar secondary"));
-    for (const wchar_t* ref : {L"ref=indicator-text\n", L"ref=indicator\n"}) {
-        const size_t end = scenario.find(ref) + wcslen(ref);
-        const size_t start = scenario.rfind(L'\n', scenario.find(ref)) + 1;
-        scenario.erase(start, end - start);
-    }
-    return scenario;
-}
-
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -84,37 +55,9 @@ RECT WindowRectOf(HWND window) {
     return rect;
 }
 
-// The whole program in this process, against the fake shell: start-up up to
-// the message loop, the test pumping the loop, and the teardown.
-class OverlayAppTest : public testing::Test {
+class OverlayAppTest : public AppInProcess {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(registration.ok());
-        testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
-    }
-    void TearDown() override {
-        if (started) app.TearDown();
-        g_app = nullptr;
-        testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
-    }
-
-    void StartShell(const std::wstring& scenario = fakeshell::StandardScenario()) {
-        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
-    }
-    void StartApp() {
-        app.renderer.SetPresentObserver(&log);
-        ASSERT_EQ(app.Start(GetModuleHandleW(nullptr)), 0);
-        started = true;
-    }
-    Overlay* OverlayOf(HWND taskbar) {
-        for (const auto& overlay : app.overlays)
-            if (overlay->taskbar == taskbar) return overlay.get();
-        return nullptr;
-    }
-    bool Shown(HWND taskbar) {
-        Overlay* overlay = OverlayOf(taskbar);
-        return overlay && overlay->shown && IsWindowVisible(overlay->hwnd);
-    }
+    void StartApp() { AppInProcess::StartApp(&log); }
     // With the standard indicator button (48 wide at DPI 96, gap 4), a
     // horizontal taskbar with its tray at x 900 carries the overlay at
     // (900 - 4 - 48, top, 900 - 4, bottom).
@@ -122,9 +65,6 @@ protected:
         if (!Shown(taskbar)) return false;
         const RECT bar = WindowRectOf(taskbar);
         return SameRect(WindowRectOf(OverlayOf(taskbar)->hwnd), {848, bar.top, 896, bar.bottom});
-    }
-    bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs) {
-        return testsupport::PumpUntil(condition, timeoutMs);
     }
     // Lets a reader pass and a few refreshes run.
     void PumpAWhile(DWORD ms) { testsupport::PumpUntil([] { return false; }, ms); }
@@ -135,11 +75,7 @@ protected:
         return MakeLayoutLabel(LayoutLanguageId(reinterpret_cast<uintptr_t>(app.currentLayout)));
     }
 
-    fakeshell::DoubleRegistration registration;
-    fakeshell::FakeShell shell;
     PresentationLog log;
-    App app;
-    bool started = false;
 };
 
 TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
@@ -150,8 +86,8 @@ TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
     PumpAWhile(700);
     const size_t firstBefore = log.CountFor(OverlayOf(first)->hwnd);
     // Taskbars are added: the overlay already shown is not presented again.
-    ASSERT_TRUE(shell.AddTaskbar(SecondaryTaskbar(L"second", {0, 100, 1920, 148}, 900)));
-    ASSERT_TRUE(shell.AddTaskbar(SecondaryTaskbar(L"third", {0, 200, 1920, 248}, 900)));
+    ASSERT_TRUE(shell.AddTaskbar(fakeshell::SecondaryTaskbarScenario(L"second", {0, 100, 1920, 148}, 900)));
+    ASSERT_TRUE(shell.AddTaskbar(fakeshell::SecondaryTaskbarScenario(L"third", {0, 200, 1920, 248}, 900)));
     const HWND second = shell.Taskbar(L"second");
     const HWND third = shell.Taskbar(L"third");
     ASSERT_TRUE(PumpUntil(
@@ -247,8 +183,8 @@ TEST_F(OverlayAppTest, IndicatorTextIsFollowedAndReplacedByTheOwnLabelWhenItGoes
 TEST_F(OverlayAppTest, NeverFoundIndicatorGivesTheMeasuredLabelOnBothOrientations) {
     // A horizontal taskbar 40 high with the tray at 700, and a vertical one 75
     // wide with the tray at y 900. At DPI 96: gap 4.
-    StartShell(PrimaryWithoutIndicator() + SecondaryTaskbar(L"wide", {0, 560, 900, 600}, 700) +
-               SecondaryTaskbar(L"side", {1845, 0, 1920, 1032}, 900));
+    StartShell(fakeshell::PrimaryWithoutIndicator() + fakeshell::SecondaryTaskbarScenario(L"wide", {0, 560, 900, 600}, 700) +
+               fakeshell::SecondaryTaskbarScenario(L"side", {1845, 0, 1920, 1032}, 900));
     StartApp();
     const HWND wide = shell.Taskbar(L"wide");
     const HWND side = shell.Taskbar(L"side");
@@ -290,7 +226,7 @@ TEST_F(OverlayAppTest, NeverFoundIndicatorGivesTheMeasuredLabelOnBothOrientation
 
 TEST_F(OverlayAppTest, VerticalTaskbarTakesTheIndicatorButtonsSize) {
     // The indicator button is 48 × 48 at DPI 96.
-    StartShell(fakeshell::StandardScenario() + SecondaryTaskbar(L"side", {1845, 0, 1920, 1032}, 900));
+    StartShell(fakeshell::StandardScenario() + fakeshell::SecondaryTaskbarScenario(L"side", {1845, 0, 1920, 1032}, 900));
     StartApp();
     const HWND side = shell.Taskbar(L"side");
     ASSERT_TRUE(PumpUntil([&] { return Shown(side); }));

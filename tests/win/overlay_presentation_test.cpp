@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "layout/layout_choice.h"
 #include "layout/layout_label.h"
+#include "support/app_in_process.h"
 #include "support/fake_shell.h"
 #include "support/process.h"
 #include "support/program_fixture.h"
@@ -61,67 +62,11 @@ public:
     std::function<void(HWND)> onFound;
 };
 
-std::wstring RectText(const RECT& r) {
-    return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
-           std::to_wstring(r.bottom);
-}
-
-std::wstring SecondaryTaskbar(const std::wstring& name, const RECT& rect, LONG trayStart) {
-    const RECT tray = {trayStart, rect.top, trayStart + 48, rect.bottom};
-    return L"taskbar " + name + L" secondary rect=" + RectText(rect) + L"\n" +
-           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=" + RectText(tray) +
-           L" ref=" + name + L"-tray\n";
-}
-
-// The standard desktop's primary taskbar without its layout indicator.
-std::wstring PrimaryWithoutIndicator() {
-    std::wstring scenario = fakeshell::StandardScenario();
-    scenario = scenario.substr(0, scenario.find(L"taskbar secondary"));
-    for (const wchar_t* ref : {L"ref=indicator-text\n", L"ref=indicator\n"}) {
-        const size_t end = scenario.find(ref) + wcslen(ref);
-        const size_t start = scenario.rfind(L'\n', scenario.find(ref)) + 1;
-        scenario.erase(start, end - start);
-    }
-    return scenario;
-}
-
-class OverlayPresentation : public testing::Test {
+class OverlayPresentation : public AppInProcess {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(registration.ok());
-        testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
-    }
-    void TearDown() override {
-        if (started) app.TearDown();
-        g_app = nullptr;
-        testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
-    }
-    void StartShell(const std::wstring& scenario = fakeshell::StandardScenario()) {
-        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
-    }
-    void StartApp() {
-        app.renderer.SetPresentObserver(&renderer);
-        ASSERT_EQ(app.Start(GetModuleHandleW(nullptr)), 0);
-        started = true;
-    }
-    Overlay* OverlayOf(HWND taskbar) {
-        for (const auto& overlay : app.overlays)
-            if (overlay->taskbar == taskbar) return overlay.get();
-        return nullptr;
-    }
-    bool Shown(HWND taskbar) {
-        Overlay* overlay = OverlayOf(taskbar);
-        return overlay && overlay->shown && IsWindowVisible(overlay->hwnd);
-    }
-    bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 15000) {
-        return testsupport::PumpUntil(condition, timeoutMs);
-    }
+    void StartApp() { AppInProcess::StartApp(&renderer); }
 
-    fakeshell::DoubleRegistration registration;
-    fakeshell::FakeShell shell;
     FailingRenderer renderer;
-    App app;
-    bool started = false;
 };
 
 TEST_F(OverlayPresentation, LostTargetDuringALayoutSwitchIsRedrawnOnTheNextRefresh) {
@@ -163,7 +108,7 @@ TEST_F(OverlayPresentation, FailedFirstPresentationShowsTheOverlayOnceItWorks) {
 }
 
 TEST_F(OverlayPresentation, FailedMeasurementIsTriedAgain) {
-    StartShell(PrimaryWithoutIndicator() + SecondaryTaskbar(L"wide", {0, 560, 900, 600}, 700));
+    StartShell(fakeshell::PrimaryWithoutIndicator() + fakeshell::SecondaryTaskbarScenario(L"wide", {0, 560, 900, 600}, 700));
     renderer.failMeasures = 1;
     StartApp();
     const HWND wide = shell.Taskbar(L"wide");
@@ -183,8 +128,8 @@ TEST_F(OverlayPresentation, FailedMeasurementIsTriedAgain) {
 }
 
 TEST_F(OverlayPresentation, TaskbarDestroyedDuringEnumerationLeavesTheOthersUntouched) {
-    StartShell(fakeshell::StandardScenario() + SecondaryTaskbar(L"second", {0, 100, 1920, 148}, 900) +
-               SecondaryTaskbar(L"third", {0, 200, 1920, 248}, 900));
+    StartShell(fakeshell::StandardScenario() + fakeshell::SecondaryTaskbarScenario(L"second", {0, 100, 1920, 148}, 900) +
+               fakeshell::SecondaryTaskbarScenario(L"third", {0, 200, 1920, 248}, 900));
     EnumerationHook hook;
     app.sources = &hook;
     StartApp();

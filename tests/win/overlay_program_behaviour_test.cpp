@@ -23,10 +23,6 @@ namespace {
 
 constexpr DWORD kFollowMs = 3000;  // a reader pass (500 ms) and a refresh, with room for a slow machine
 
-std::wstring RectText(const RECT& r) {
-    return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
-           std::to_wstring(r.bottom);
-}
 std::string Describe(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
@@ -54,8 +50,8 @@ std::wstring Secondary(const std::wstring& name, const RECT& rect, LONG trayStar
     const bool vertical = rect.bottom - rect.top > rect.right - rect.left;
     const RECT tray = vertical ? RECT{rect.left, trayStart, rect.right, trayStart + 48}
                                : RECT{trayStart, rect.top, trayStart + 48, rect.bottom};
-    return L"taskbar " + name + L" secondary rect=" + RectText(rect) + L" theme=" + theme + L"\n" +
-           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=" + RectText(tray) + L" ref=" +
+    return L"taskbar " + name + L" secondary rect=" + fakeshell::RectText(rect) + L" theme=" + theme + L"\n" +
+           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=" + fakeshell::RectText(tray) + L" ref=" +
            name + L"-tray\n";
 }
 

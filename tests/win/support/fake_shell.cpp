@@ -26,12 +26,6 @@ std::string ToUtf8(const std::wstring& text) {
     return out;
 }
 
-std::wstring RectText(const RECT& r) {
-    wchar_t buffer[96];
-    swprintf(buffer, 96, L"%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
-    return buffer;
-}
-
 std::wstring OperationsText(uint32_t operations) {
     struct Name {
         uint32_t bit;
@@ -434,6 +428,32 @@ bool FakeShell::SetFailing(const std::wstring& taskbar, HRESULT hr, uint32_t ope
 
 bool FakeShell::SetTheme(const std::wstring& taskbar, bool light) {
     return Send(L"theme " + taskbar + (light ? L" light" : L" dark"));
+}
+
+std::wstring RectText(const RECT& r) {
+    wchar_t buffer[96];
+    swprintf(buffer, 96, L"%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+    return buffer;
+}
+
+std::wstring SecondaryTaskbarScenario(const std::wstring& name, const RECT& rect, LONG trayStart) {
+    const bool vertical = rect.bottom - rect.top > rect.right - rect.left;
+    const RECT tray = vertical ? RECT{rect.left, trayStart, rect.right, trayStart + 48}
+                               : RECT{trayStart, rect.top, trayStart + 48, rect.bottom};
+    return L"taskbar " + name + L" secondary rect=" + RectText(rect) + L"\n" +
+           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=" + RectText(tray) +
+           L" ref=" + name + L"-tray\n";
+}
+
+std::wstring PrimaryWithoutIndicator() {
+    std::wstring scenario = StandardScenario();
+    scenario = scenario.substr(0, scenario.find(L"taskbar secondary"));
+    for (const wchar_t* ref : {L"ref=indicator-text\n", L"ref=indicator\n"}) {
+        const size_t end = scenario.find(ref) + wcslen(ref);
+        const size_t start = scenario.rfind(L'\n', scenario.find(ref)) + 1;
+        scenario.erase(start, end - start);
+    }
+    return scenario;
 }
 
 }  // namespace fakeshell

@@ -113,6 +113,14 @@ std::wstring Quote(const std::wstring& text);
 // (first ref "secondary-tray").
 std::wstring StandardScenario();
 
+// A rectangle as the scenario writes it: "L,T,R,B".
+std::wstring RectText(const RECT& rect);
+// A secondary taskbar with one tray button starting at `trayStart` on its
+// long axis (x, or y when taller than wide), ref NAME-tray.
+std::wstring SecondaryTaskbarScenario(const std::wstring& name, const RECT& rect, LONG trayStart);
+// The standard desktop's primary taskbar without its layout indicator.
+std::wstring PrimaryWithoutIndicator();
+
 // One running fake_shell.exe; one runs at a time in a Wine prefix (the shared
 // state names one shell). The destructor stops it, pass or fail; the shell
 // also ends by itself when the test process ends.
