@@ -13,6 +13,10 @@
 //       baseline: the real reader thread, two shown layered windows and, on
 //       each 100 ms tick, only the calls an idle refresh needs; writes its UI
 //       thread's id to TID_FILE
+//   bench_tool.exe minimal-renderer SECONDS TID_FILE
+//       the same, its two windows drawn once through the program's Renderer,
+//       which keeps its Direct2D render target (and the device behind it)
+//       for the rest of the run as the program's does
 //   bench_tool.exe foreground READY_FILE STOP_FILE
 //       an ordinary application window in front until STOP_FILE exists
 //   bench_tool.exe program-tid
@@ -206,7 +210,7 @@ HWND LayeredWindow(HINSTANCE instance, const wchar_t* className, int x, int y) {
 // foreground window once, each taskbar's rectangle, visibility and DPI, the
 // z-order walk from its overlay, the theme once a second. The real reader
 // thread runs beside it; its notices cost only their delivery.
-int Minimal(int seconds, const wchar_t* tidFile) {
+int Minimal(int seconds, const wchar_t* tidFile, bool withRenderer) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc = {};
     wc.lpfnWndProc = QuietWindowProc;
@@ -218,6 +222,21 @@ int Minimal(int seconds, const wchar_t* tidFile) {
                                       desktop::kHorizontalTaskbar.top),
                         LayeredWindow(instance, wc.lpszClassName, desktop::kVerticalTaskbar.left,
                                       desktop::kVerticalTaskbar.top + 900)};
+    Renderer renderer;
+    if (withRenderer) {
+        PaintStyle style;
+        style.fontFamily = L"Segoe UI";
+        style.fontSize = 12.0f;
+        const std::vector<TextRun> runs = {{L"ENG", {2.0f, 2.0f, 30.0f, 20.0f}}};
+        if (!renderer.CreateFactories()) return 1;
+        for (HWND overlay : overlays) {
+            RECT rect;
+            if (!overlay || !GetWindowRect(overlay, &rect)) return 1;
+            rect.right = rect.left + 32;
+            rect.bottom = rect.top + 22;
+            if (!renderer.Present(overlay, rect, runs, style)) return 1;
+        }
+    }
     TaskbarReader reader;
     if (!window || !overlays[0] || !overlays[1] || !reader.start(window, kNotice)) return 1;
     WriteNumberFile(tidFile, GetCurrentThreadId());
@@ -543,7 +562,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"desktop" && argc == 4) return Desktop(argv[2], argv[3]);
     if (command == L"idle-loop" && argc == 3) return IdleLoop(_wtoi(argv[2]));
     if (command == L"floor" && argc == 3) return Floor(_wtoi(argv[2]));
-    if (command == L"minimal" && argc == 4) return Minimal(_wtoi(argv[2]), argv[3]);
+    if (command == L"minimal" && argc == 4) return Minimal(_wtoi(argv[2]), argv[3], false);
+    if (command == L"minimal-renderer" && argc == 4) return Minimal(_wtoi(argv[2]), argv[3], true);
     if (command == L"foreground" && argc == 4) return Foreground(argv[2], argv[3]);
     if (command == L"program-tid") return ProgramThread();
     if (command == L"passes") return Passes();
@@ -553,6 +573,6 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"quit-program") return QuitProgram();
     if (command == L"overlay-rects") return OverlayRects();
     if (command == L"click-latency" && argc == 3) return ClickLatency(_wtoi(argv[2]));
-    std::fprintf(stderr, "usage: bench_tool desktop|idle-loop|floor|minimal|foreground|program-tid|passes|burst|counts|program-stats|quit-program|overlay-rects|click-latency\n");
+    std::fprintf(stderr, "usage: bench_tool desktop|idle-loop|floor|minimal|minimal-renderer|foreground|program-tid|passes|burst|counts|program-stats|quit-program|overlay-rects|click-latency\n");
     return 2;
 }

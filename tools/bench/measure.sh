@@ -122,7 +122,11 @@ start_subject() {
     minimal)
       rm -f "$out/minimal.tid"
       wine "$tool" minimal "$life" "$(winpath "$out/minimal.tid")" </dev/null >"$out/minimal.log" 2>&1 &
-      subject_name="bench_tool.exe minimal" ;;
+      subject_name="bench_tool.exe minimal " ;;
+    minimal_renderer)
+      rm -f "$out/minimal.tid"
+      wine "$tool" minimal-renderer "$life" "$(winpath "$out/minimal.tid")" </dev/null >"$out/minimal-renderer.log" 2>&1 &
+      subject_name="bench_tool.exe minimal-renderer" ;;
     program) wine "$win/Vornik.Kestrola.exe" </dev/null >"$out/program.log" 2>&1 & subject_name=Vornik.Kestrola.exe ;;
   esac
   runner=$!
@@ -151,13 +155,13 @@ foreground_stop() {
 
 # CPU: every subject in both foreground states, `rounds` rounds, the order of
 # the subjects rotated from round to round.
-subjects=(idle_loop floor minimal program)
+subjects=(idle_loop floor minimal minimal_renderer program)
 first_program=1
 for round in $(seq 1 "$rounds"); do
   for state in desktop application; do
     if [ "$state" = application ]; then foreground_start; fi
-    for k in 0 1 2 3; do
-      subject=${subjects[$(((k + round - 1) % 4))]}
+    for k in "${!subjects[@]}"; do
+      subject=${subjects[$(((k + round - 1) % ${#subjects[@]}))]}
       start_subject "$subject"
       pid=$(program_pid "$subject_name")
       hook=""

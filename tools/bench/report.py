@@ -54,6 +54,8 @@ README_FIGURES = (
     "Idle CPU, desktop in front: the program", "Idle CPU, application in front: the program",
     "Idle CPU, desktop in front: program over minimal client",
     "Idle CPU, application in front: program over minimal client",
+    "Idle CPU, desktop in front: program over minimal client holding the renderer's device",
+    "Idle CPU, application in front: program over minimal client holding the renderer's device",
     "Wineserver requests per second of the UI thread, desktop in front: the program",
     "Wineserver requests per second of the UI thread, application in front: the program",
     "Executable size, stripped",
@@ -93,6 +95,8 @@ def main():
     subjects = (("idle_loop", "idle Wine GUI loop, 100 ms timer"),
                 ("floor", "reader-only client"),
                 ("minimal", "minimal client: real reader + only the calls a refresh needs"),
+                ("minimal_renderer", "minimal client holding the renderer's device: the same + one Direct2D "
+                                     "render target kept, as the program keeps it"),
                 ("program", "the program"))
 
     def rounds(state, subject):
@@ -116,14 +120,15 @@ def main():
             row(f"Idle CPU, {state_label}: {label}", spread(rounds(state, subject), " %", 3),
                 "mean [min–max] over the rounds; process + wineserver")
         program = rounds(state, "program")
-        for subject, label in (("minimal", "minimal client"), ("floor", "reader-only client"),
-                               ("idle_loop", "idle loop")):
+        for subject, label in (("minimal", "minimal client"),
+                               ("minimal_renderer", "minimal client holding the renderer's device"),
+                               ("floor", "reader-only client"), ("idle_loop", "idle loop")):
             base = rounds(state, subject)
             ratios = [p / b for p, b in zip(program, base) if b > 0]
             row(f"Idle CPU, {state_label}: program over {label}", spread(ratios, "x", 2),
                 "per round, mean [min–max]")
-            if subject == "minimal" and ratios:
-                ratio_lines.append(f"program over minimal client, {state_label}: {sum(ratios) / len(ratios):.2f}x")
+            if subject.startswith("minimal") and ratios:
+                ratio_lines.append(f"program over {label}, {state_label}: {sum(ratios) / len(ratios):.2f}x")
         minimal_rps = number(v, f"{state}_minimal_ui_requests_per_second")
         program_rps = number(v, f"{state}_program_ui_requests_per_second")
         row(f"Wineserver requests per second of the UI thread, {state_label}: minimal client",
@@ -216,6 +221,12 @@ def main():
         "from each of its two shown layered windows, and the theme once a second; it does nothing on a",
         "reader notice. The UI Automation double counts calls with interlocked counters in its shared",
         "memory (no lock), so the reader-only and minimal baselines measure the reader, not the double.",
+        "The minimal client holding the renderer's device (`bench_tool minimal-renderer`) is the same",
+        "client whose two windows were drawn once through the program's Renderer, which keeps its",
+        "Direct2D render target from then on, as the program does. Under Wine that target stands on",
+        "wined3d and Mesa's llvmpipe: about 240 MB more resident memory and 20 threads instead of 2.",
+        "They stay idle, yet on this machine a larger process pays more for the same system calls,",
+        "so this baseline separates the refresh's own cost from the cost of holding the device.",
         "UI-thread requests are counted in a second phase with a wineserver started with -d1: every",
         "request line of the subject's UI thread over the trace window, divided by its length.",
         "",
