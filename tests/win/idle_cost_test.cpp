@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "support/app_in_process.h"
 #include "support/fake_shell.h"
 #include "support/process.h"
 #include "support/program_fixture.h"
@@ -84,42 +85,27 @@ private:
     HWND window_ = nullptr;
 };
 
-class IdleCost : public testing::Test {
+class IdleCost : public AppInProcess {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(registration.ok());
+        AppInProcess::SetUp();
         ASSERT_TRUE(control.ok());
-        testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
-    }
-    void TearDown() override {
-        if (started) app.TearDown();
-        g_app = nullptr;
-        testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
     }
     void Start(const std::wstring& scenario = fakeshell::StandardScenario()) {
-        ASSERT_TRUE(shell.Start(scenario)) << testing::PrintToString(shell.LastError());
+        StartShell(scenario);
+        if (HasFatalFailure()) return;
         // A window of another process in front, so the foreground layout is
         // looked up (this process's own windows are passed over).
         sources.foreground = shell.Taskbar(L"primary");
         app.sources = &sources;
-        ASSERT_EQ(app.Start(GetModuleHandleW(nullptr)), 0);
-        started = true;
-    }
-    bool Shown(HWND taskbar) {
-        for (const auto& overlay : app.overlays)
-            if (overlay->taskbar == taskbar) return overlay->shown && IsWindowVisible(overlay->hwnd);
-        return false;
+        StartApp(nullptr);
     }
     void Refreshes(int count) {
         for (int i = 0; i < count; ++i) app.Refresh();
     }
 
-    fakeshell::DoubleRegistration registration;
     fakeshell::DoubleControl control;
-    fakeshell::FakeShell shell;
     CountingSources sources;
-    App app;
-    bool started = false;
 };
 
 TEST_F(IdleCost, ThemeIsReadOnceASecondHoweverOftenTheRefreshRuns) {
@@ -174,7 +160,7 @@ TEST_F(IdleCost, IdleProgramLetsTheReaderKeepItsOwnRhythm) {
     sources.layout = kEnglish;
     Start();
     const HWND primary = shell.Taskbar(L"primary");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shown(shell.Taskbar(L"secondary")); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(shell.Taskbar(L"secondary")); }, 15000));
     control.ResetCounts();
     const int wakes = sources.wakes;
     testsupport::PumpUntil([] { return false; }, 3000);
@@ -186,7 +172,7 @@ TEST_F(IdleCost, MonitorsAreLookedUpAgainOnlyWhenSomethingMoved) {
     Start(fakeshell::StandardScenario() + SecondTaskbar());
     const HWND secondary = shell.Taskbar(L"secondary");
     const HWND second = shell.Taskbar(L"second");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shown(secondary) && Shown(second); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary) && Shown(second); }, 15000));
     ASSERT_EQ(app.overlays.size(), 2u);
 
     sources.monitorLookups = 0;
@@ -218,7 +204,7 @@ TEST_F(IdleCost, MonitorsAreLookedUpAgainOnlyWhenSomethingMoved) {
 TEST_F(IdleCost, ForegroundDetailsAreReadOnlyForAWindowCoveringTheMonitor) {
     Start();
     const HWND secondary = shell.Taskbar(L"secondary");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shown(secondary); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }, 15000));
 
     // An ordinary window in front: its rectangle settles it.
     PlainWindow ordinary({100, 100, 500, 400}, WS_POPUP | WS_VISIBLE);
@@ -237,13 +223,9 @@ TEST_F(IdleCost, ForegroundDetailsAreReadOnlyForAWindowCoveringTheMonitor) {
     EXPECT_FALSE(Shown(secondary));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(IdleCost, ReaderNoticeRefreshesOnlyWhenThePassPublishedSomethingNew) {
     Start();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shown(shell.Taskbar(L"secondary")); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return Shown(shell.Taskbar(L"secondary")); }, 15000));
     // No messages are pumped from here on: only the notices sent below refresh.
     const auto notice = [&] {
         const int before = sources.foregroundReads;
