@@ -1,6 +1,7 @@
 #include "overlay/overlay.h"
 
 #include "base/app_identity.h"
+#include "base/same_rect.h"
 #include "overlay/overlay_rules.h"
 
 namespace {
@@ -11,10 +12,6 @@ constexpr UINT kZOrderOnlyFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP
 constexpr int kMaxZOrderSteps = 512;
 
 ElementRect ToElementRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 }  // namespace
 
 bool RegisterOverlayClass(HINSTANCE instance) {

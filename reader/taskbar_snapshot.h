@@ -44,6 +44,9 @@ struct TaskbarSnapshot {
     std::vector<SecondaryTaskbarInfo> taskbars;
 };
 
+// Whether two snapshots hold the same readings, field by field.
+bool SameSnapshot(const TaskbarSnapshot& a, const TaskbarSnapshot& b);
+
 // The entry of `window`: the last one when several name it (the latest
 // reading), null when none does.
 inline const SecondaryTaskbarInfo* FindTaskbarEntry(const std::vector<SecondaryTaskbarInfo>& taskbars,

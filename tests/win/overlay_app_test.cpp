@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "base/same_rect.h"
 #include "layout/layout_choice.h"
 #include "layout/layout_label.h"
 #include "support/app_in_process.h"
@@ -44,10 +45,6 @@ public:
     }
     std::vector<Presentation> presented;
 };
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 RECT WindowRectOf(HWND window) {
     RECT rect = {};

@@ -59,10 +59,6 @@ RECT WindowRect(HWND window) {
     return rect;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 PaintStyle TextStyle(float fontSize, ColorF color) {
     PaintStyle style;
     style.fontFamily = L"Segoe UI";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/same_rect.h"
 #include "base/unique_handle.h"
 #include "render/renderer.h"
 
@@ -56,7 +57,6 @@ inline bool DrawnInk(const Pixel& p) { return p.a > 40; }
 Picture CaptureScreen(const RECT& area);
 
 RECT WindowRect(HWND window);
-bool SameRect(const RECT& a, const RECT& b);
 
 // "Segoe UI" at `fontSize` in `color`, no plates.
 PaintStyle TextStyle(float fontSize = 24.0f, ColorF color = {1.0f, 0.0f, 0.0f, 1.0f});
