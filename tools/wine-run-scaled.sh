@@ -12,12 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 # It rewrites the prefix's registry and splits the X screen: only inside a
 # test session, checked before anything is touched (the put-back trap too).
-if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
-  echo "wine-run-scaled: refusing to run outside a test desktop (WINEPREFIX=${WINEPREFIX:-unset}, DISPLAY=${DISPLAY:-unset})." >&2
-  echo "wine-run-scaled: start it through tools/wine-session.sh, for example:" >&2
-  echo "  tools/wine-session.sh -- ctest --test-dir build/win -R win.overlay_scaled" >&2
-  exit 2
-fi
+. "$root/tools/session-guard.sh"
+require_test_session wine-run-scaled "wine-run-scaled: start it through tools/wine-session.sh, for example:" \
+  "  tools/wine-session.sh -- ctest --test-dir build/win -R win.overlay_scaled"
 [ $# -gt 0 ] || { echo "usage: $0 program.exe args..." >&2; exit 2; }
 
 restart_server() {

@@ -11,12 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 # The tests register the UI Automation double in HKLM and change the prefix's
 # settings: never in a prefix or on a display other than a test session's.
-if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
-  echo "wine-run: refusing to run outside a test desktop (WINEPREFIX=${WINEPREFIX:-unset}, DISPLAY=${DISPLAY:-unset})." >&2
-  echo "wine-run: start it through tools/wine-session.sh, for example:" >&2
-  echo "  tools/wine-session.sh -- ctest --test-dir build/win    or    make test-win" >&2
-  exit 2
-fi
+. "$root/tools/session-guard.sh"
+require_test_session wine-run "wine-run: start it through tools/wine-session.sh, for example:" \
+  "  tools/wine-session.sh -- ctest --test-dir build/win    or    make test-win"
 [ $# -gt 0 ] || { echo "usage: $0 program.exe args..." >&2; exit 2; }
 # A run made for another DPI than the session's is skipped (exit 77).
 if [ -n "${WINE_RUN_NEEDS_DPI:-}" ] && [ "$WINE_RUN_NEEDS_DPI" != "${KESTROLA_WINE_DPI:-}" ]; then

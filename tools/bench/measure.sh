@@ -9,10 +9,8 @@
 set -euo pipefail
 # It writes the prefix's registry and starts programs in it: only inside the
 # desktop session's own prefix.
-if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
-  echo "measure: refusing to run outside a test desktop (WINEPREFIX=${WINEPREFIX:-unset}); use make bench." >&2
-  exit 2
-fi
+. "$(dirname "$0")/../session-guard.sh"
+require_test_session measure "measure: use make bench."
 out=$BENCH_OUT
 win=$BENCH_WIN
 seconds=$BENCH_SECONDS

@@ -10,10 +10,8 @@
 set -euo pipefail
 # It changes the prefix and the display: only inside a test session
 # (tools/wine-session.sh, or tools/desktop/session.sh), never on the caller's own.
-if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
-  echo "split-monitors: refusing to run outside a test desktop (WINEPREFIX=${WINEPREFIX:-unset}, DISPLAY=${DISPLAY:-unset})." >&2
-  exit 2
-fi
+. "$(dirname "$0")/../session-guard.sh"
+require_test_session split-monitors
 real=0
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -3,10 +3,8 @@
 # 20 s): `wineserver -k` returns before, and a new server must not meet the old.
 set -uo pipefail
 # It ends every program of the prefix: only a test session's prefix.
-if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ]; then
-  echo "stop-server: refusing to stop a wineserver outside a test session (WINEPREFIX=${WINEPREFIX:-unset})." >&2
-  exit 2
-fi
+. "$(dirname "$0")/../session-guard.sh"
+require_test_session stop-server --no-display
 wineserver -k >/dev/null 2>&1
 deadline=$((SECONDS + 20))
 while [ $SECONDS -lt $deadline ]; do

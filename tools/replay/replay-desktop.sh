@@ -22,10 +22,8 @@ for arg in "$@"; do
     *) echo "replay-desktop: unknown option $arg" >&2; exit 2 ;;
   esac
 done
-if [ -z "${KESTROLA_WINE_SESSION:-}" ] || [ "${WINEPREFIX:-}" != "$KESTROLA_WINE_SESSION" ] || [ -z "${DISPLAY:-}" ]; then
-  echo "replay-desktop: refusing to run outside a test desktop (tools/wine-session.sh)" >&2
-  exit 2
-fi
+. "$(dirname "$0")/../session-guard.sh"
+require_test_session replay-desktop "replay-desktop: start it through tools/wine-session.sh."
 mkdir -p "$out"
 rm -f "$out/presented" "$out/shot" "$out/screenshot.png"
 
