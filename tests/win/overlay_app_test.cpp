@@ -15,10 +15,28 @@
 #include "support/layout_target_process.h"
 #include "support/process.h"
 #include "support/program_fixture.h"
+#include "support/renderer_fixture.h"
 
 namespace {
 
-// Every presentation that reached a window: which window, where.
+// What the program's overlay of `window` holds: its first line, theme and mouse state.
+std::string OverlayState(HWND window) {
+    if (!g_app) return {};
+    for (const auto& overlay : g_app->overlays) {
+        if (overlay->hwnd != window) continue;
+        std::string text = testing::PrintToString(overlay->runs.empty() ? std::wstring() : overlay->runs[0].text);
+        const PaintStyle& style = overlay->style;
+        text += style.dark ? " dark" : " light";
+        if (style.backplate) text += " backplate";
+        if (overlay->hot) text += " hot";
+        if (overlay->pressed) text += " pressed";
+        return text;
+    }
+    return {};
+}
+
+// Every presentation that reached a window: which window, where, and what
+// its overlay held then (for the message of a test that sees one too many).
 class PresentationLog : public PresentObserver {
 public:
     void OnPixels(HWND window, const RECT& rect, const uint32_t* pixels, int width, int height) override {
@@ -26,7 +44,8 @@ public:
         size_t opaque = 0;
         const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
         for (size_t i = 0; i < count; ++i) opaque += (pixels[i] >> 24) >= 200;
-        presented.push_back({window, rect, count ? static_cast<double>(opaque) / static_cast<double>(count) : 0.0});
+        presented.push_back({window, rect, count ? static_cast<double>(opaque) / static_cast<double>(count) : 0.0,
+                             OverlayState(window)});
     }
     size_t CountFor(HWND window) const {
         size_t count = 0;
@@ -37,7 +56,20 @@ public:
         HWND window;
         RECT rect;
         double opaqueShare;  // of its pixels, those with alpha 200 or more
+        std::string state;
     };
+    // The presentations of `window` after the first `skip` of them, a line each.
+    std::string DescribeFor(HWND window, size_t skip) const {
+        std::string text;
+        size_t seen = 0;
+        for (const auto& p : presented) {
+            if (p.window != window || seen++ < skip) continue;
+            text += "  [" + std::to_string(p.rect.left) + "," + std::to_string(p.rect.top) + " " +
+                    std::to_string(p.rect.right - p.rect.left) + "x" + std::to_string(p.rect.bottom - p.rect.top) +
+                    "] " + p.state + "\n";
+        }
+        return text;
+    }
     const Presentation* LastFor(HWND window) const {
         for (auto p = presented.rbegin(); p != presented.rend(); ++p)
             if (p->window == window) return &*p;
@@ -45,12 +77,6 @@ public:
     }
     std::vector<Presentation> presented;
 };
-
-RECT WindowRectOf(HWND window) {
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    return rect;
-}
 
 class OverlayAppTest : public AppInProcess {
 protected:
@@ -60,8 +86,8 @@ protected:
     // (900 - 4 - 48, top, 900 - 4, bottom).
     bool ShownBeforeTheTray(HWND taskbar) {
         if (!Shown(taskbar)) return false;
-        const RECT bar = WindowRectOf(taskbar);
-        return SameRect(WindowRectOf(OverlayOf(taskbar)->hwnd), {848, bar.top, 896, bar.bottom});
+        const RECT bar = WindowRect(taskbar);
+        return SameRect(WindowRect(OverlayOf(taskbar)->hwnd), {848, bar.top, 896, bar.bottom});
     }
     // Lets a reader pass and a few refreshes run.
     void PumpAWhile(DWORD ms) { testsupport::PumpUntil([] { return false; }, ms); }
@@ -90,7 +116,7 @@ TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
     ASSERT_TRUE(PumpUntil(
         [&] { return ShownBeforeTheTray(first) && ShownBeforeTheTray(second) && ShownBeforeTheTray(third); }));
     PumpAWhile(700);
-    EXPECT_EQ(log.CountFor(OverlayOf(first)->hwnd), firstBefore);
+    EXPECT_EQ(log.CountFor(OverlayOf(first)->hwnd), firstBefore) << log.DescribeFor(OverlayOf(first)->hwnd, firstBefore);
     ASSERT_EQ(app.overlays.size(), 3u);
     EXPECT_EQ(OverlayWindows().size(), 3u);
 
@@ -108,8 +134,8 @@ TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
     EXPECT_EQ(app.overlays[0]->taskbar, first);
     EXPECT_EQ(app.overlays[1]->taskbar, third);
     PumpAWhile(700);
-    EXPECT_EQ(log.CountFor(firstOverlay), firstCount);
-    EXPECT_EQ(log.CountFor(thirdOverlay), thirdCount);
+    EXPECT_EQ(log.CountFor(firstOverlay), firstCount) << log.DescribeFor(firstOverlay, firstCount);
+    EXPECT_EQ(log.CountFor(thirdOverlay), thirdCount) << log.DescribeFor(thirdOverlay, thirdCount);
     EXPECT_EQ(OverlayWindows().size(), 2u);
 
     // A shell restart: new taskbar windows, new overlays, none of the old ones.
@@ -142,10 +168,10 @@ TEST_F(OverlayAppTest, IdleDesktopCausesNoPresentationAndNoMove) {
     PumpAWhile(1000);
     const size_t count = log.presented.size();
     const HWND overlay = OverlayOf(secondary)->hwnd;
-    const RECT before = WindowRectOf(overlay);
+    const RECT before = WindowRect(overlay);
     PumpAWhile(10000);
-    EXPECT_EQ(log.presented.size(), count);
-    EXPECT_TRUE(SameRect(WindowRectOf(overlay), before));
+    EXPECT_EQ(log.presented.size(), count) << log.DescribeFor(overlay, 0);
+    EXPECT_TRUE(SameRect(WindowRect(overlay), before));
     EXPECT_TRUE(IsWindowVisible(overlay));
 }
 
@@ -192,7 +218,7 @@ TEST_F(OverlayAppTest, NeverFoundIndicatorGivesTheMeasuredLabelOnBothOrientation
     const LONG width = static_cast<LONG>(std::ceil(measured)) + 16;
 
     const Overlay& horizontal = *OverlayOf(wide);
-    EXPECT_TRUE(SameRect(WindowRectOf(horizontal.hwnd), {700 - 4 - width, 560, 700 - 4, 600}));
+    EXPECT_TRUE(SameRect(WindowRect(horizontal.hwnd), {700 - 4 - width, 560, 700 - 4, 600}));
     ASSERT_EQ(horizontal.runs.size(), 1u);
     EXPECT_EQ(horizontal.runs[0].text, label);
     // Line top (40 − 16) / 2 = 12; the right edge uses the unrounded width.
@@ -209,7 +235,7 @@ TEST_F(OverlayAppTest, NeverFoundIndicatorGivesTheMeasuredLabelOnBothOrientation
     // Vertical: centred across (truncating), 32 high, ending the gap above the tray.
     const Overlay& vertical = *OverlayOf(side);
     const LONG x = 1845 + (75 - width) / 2;
-    EXPECT_TRUE(SameRect(WindowRectOf(vertical.hwnd), {x, 900 - 4 - 32, x + width, 900 - 4}));
+    EXPECT_TRUE(SameRect(WindowRect(vertical.hwnd), {x, 900 - 4 - 32, x + width, 900 - 4}));
     // The label's line from the margin down, and drawn.
     ASSERT_EQ(vertical.runs.size(), 1u);
     EXPECT_FLOAT_EQ(vertical.runs[0].rect.top, 8.0f);
@@ -228,7 +254,7 @@ TEST_F(OverlayAppTest, VerticalTaskbarTakesTheIndicatorButtonsSize) {
     const HWND side = shell.Taskbar(L"side");
     ASSERT_TRUE(PumpUntil([&] { return Shown(side); }));
     const LONG x = 1845 + (75 - 48) / 2;
-    EXPECT_TRUE(SameRect(WindowRectOf(OverlayOf(side)->hwnd), {x, 900 - 4 - 48, x + 48, 900 - 4}));
+    EXPECT_TRUE(SameRect(WindowRect(OverlayOf(side)->hwnd), {x, 900 - 4 - 48, x + 48, 900 - 4}));
 }
 
 TEST_F(OverlayAppTest, HiddenWhileTheTaskbarCannotCarryItAndBackWithoutANewPresentation) {
@@ -261,14 +287,13 @@ TEST_F(OverlayAppTest, HiddenWhileTheTaskbarCannotCarryItAndBackWithoutANewPrese
         // Shown again in its place.
         EXPECT_TRUE(PumpUntil([&] { return ShownBeforeTheTray(secondary); }));
         PumpAWhile(700);
-        EXPECT_EQ(log.CountFor(overlay.hwnd), count);
+        EXPECT_EQ(log.CountFor(overlay.hwnd), count) << log.DescribeFor(overlay.hwnd, count);
     }
 
     // 44 of 48 rows (over 90 %) on its monitor still carry the overlay, moved with the taskbar.
     ASSERT_TRUE(shell.Send(L"move secondary 0,-4,1920,44"));
-    PumpAWhile(800);
-    EXPECT_TRUE(Shown(secondary));
-    EXPECT_TRUE(SameRect(WindowRectOf(overlay.hwnd), {848, -4, 896, 44}));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Shown(secondary) && SameRect(WindowRect(overlay.hwnd), {848, -4, 896, 44}); }));
 }
 
 TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {

@@ -1,10 +1,12 @@
 #include "support/app_in_process.h"
 
+#include "support/menus.h"
 #include "support/process.h"
 #include "support/program_fixture.h"
 
 void AppInProcess::SetUp() {
     ASSERT_TRUE(registration.ok());
+    ASSERT_TRUE(testsupport::ParkCursorAwayFromOverlays());
     testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
 }
 

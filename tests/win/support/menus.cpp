@@ -88,6 +88,15 @@ void MoveMouseTo(POINT point) {
     SendInput(1, &input, sizeof(INPUT));
 }
 
+bool ParkCursorAwayFromOverlays() {
+    const POINT away = {1200, 600};
+    if (!SetCursorPos(away.x, away.y)) return false;
+    return WaitUntil([&] {
+        POINT cursor = {};
+        return GetCursorPos(&cursor) && cursor.x == away.x && cursor.y == away.y;
+    });
+}
+
 namespace {
 void ClickAt(POINT point, DWORD down, DWORD up) {
     INPUT inputs[3] = {MouseMove(point), MouseMove(point), MouseMove(point)};

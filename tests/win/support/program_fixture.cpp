@@ -1,6 +1,7 @@
 #include "support/program_fixture.h"
 
 #include "app/app.h"
+#include "support/menus.h"
 #include "support/renderer_fixture.h"
 
 namespace {
@@ -9,6 +10,7 @@ constexpr DWORD kWaitMs = 15000;
 
 void ProgramOnFakeShell::SetUp() {
     ASSERT_TRUE(registration.ok());
+    ASSERT_TRUE(testsupport::ParkCursorAwayFromOverlays());
     testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);
 }
 
