@@ -13,6 +13,7 @@
 #include "support/app_in_process.h"
 #include "support/fake_shell.h"
 #include "support/layout_target_process.h"
+#include "support/menus.h"
 #include "support/process.h"
 #include "support/program_fixture.h"
 #include "support/renderer_fixture.h"
@@ -312,7 +313,7 @@ TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {
     ASSERT_TRUE(PumpUntil([&] { return overlay.rect.left >= 1000; }));
     EXPECT_FALSE(overlay.hot);
     EXPECT_GT(log.CountFor(overlay.hwnd), before);
-    SetCursorPos(1200, 600);
+    testsupport::ParkCursorAwayFromOverlays();
 }
 
 TEST_F(OverlayAppTest, PressLostToAnotherCaptureIsReleasedAndRedrawn) {
@@ -321,7 +322,6 @@ TEST_F(OverlayAppTest, PressLostToAnotherCaptureIsReleasedAndRedrawn) {
     const HWND secondary = shell.Taskbar(L"secondary");
     ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
     Overlay& overlay = *OverlayOf(secondary);
-    SetCursorPos(1200, 600);
     PumpAWhile(300);
     const size_t before = log.CountFor(overlay.hwnd);
     SendMessageW(overlay.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

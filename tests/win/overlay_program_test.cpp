@@ -11,6 +11,7 @@
 #include "support/fake_shell.h"
 #include "support/installed_layout_key.h"
 #include "support/layout_target_process.h"
+#include "support/menus.h"
 #include "support/process.h"
 #include "support/program_fixture.h"
 #include "support/renderer_fixture.h"
@@ -142,14 +143,6 @@ TEST_F(OverlayProgramTest, TaskbarRaisedByAnotherProcessIsPutBackBelowTheOverlay
 }
 
 namespace {
-void MoveCursor(POINT p) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((p.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN));
-    input.mi.dy = static_cast<LONG>((p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof(input));
-}
 void Button(DWORD flags) {
     INPUT input = {};
     input.type = INPUT_MOUSE;
@@ -162,8 +155,8 @@ bool SamePicture(const Picture& a, const Picture& b) { return a.pixels == b.pixe
 TEST_F(OverlayProgramTest, ClickSwitchesTheForegroundWindowOfAnotherProcessWithoutTakingTheFocus) {
     InstalledLayoutKey russian(L"04190419", L"KBDRU.DLL");
     ASSERT_TRUE(russian.ok());
-    const POINT away = {1200, 600};
-    MoveCursor(away);
+    const POINT away = testsupport::kCursorAway;
+    testsupport::MoveMouseTo(away);
     Start(fakeshell::StandardScenario());
     const HWND overlay = WaitForOverlay();
     ASSERT_NE(overlay, nullptr);
@@ -175,7 +168,7 @@ TEST_F(OverlayProgramTest, ClickSwitchesTheForegroundWindowOfAnotherProcessWitho
     const Picture idle = CaptureScreen(rect);
 
     // Hover lights the overlay up, a press changes it again.
-    MoveCursor(centre);
+    testsupport::MoveMouseTo(centre);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !SamePicture(CaptureScreen(rect), idle); }, 3000));
     const Picture hover = CaptureScreen(rect);
     Button(MOUSEEVENTF_LEFTDOWN);
@@ -190,14 +183,14 @@ TEST_F(OverlayProgramTest, ClickSwitchesTheForegroundWindowOfAnotherProcessWitho
     EXPECT_EQ(GetForegroundWindow(), target.top());
 
     // Leaving restores the look.
-    MoveCursor(away);
+    testsupport::MoveMouseTo(away);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return SamePicture(CaptureScreen(rect), idle); }, 3000));
 
     // Press, drag outside, release: no request.
-    MoveCursor(centre);
+    testsupport::MoveMouseTo(centre);
     Button(MOUSEEVENTF_LEFTDOWN);
     testsupport::WaitUntil([] { return false; }, 200);
-    MoveCursor(away);
+    testsupport::MoveMouseTo(away);
     Button(MOUSEEVENTF_LEFTUP);
     EXPECT_EQ(target.WaitForRequests(2, 1500).size(), 1u);
     EXPECT_EQ(GetForegroundWindow(), target.top());

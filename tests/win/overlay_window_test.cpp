@@ -3,6 +3,7 @@
 
 #include "overlay/overlay.h"
 #include "render/renderer.h"
+#include "support/menus.h"
 #include "support/process.h"
 #include "support/program_copy.h"
 
@@ -38,7 +39,7 @@ protected:
         delete overlay;
         if (taskbar) DestroyWindow(taskbar);
         if (classRegistered) UnregisterClassW(kOverlayWindowClass, GetModuleHandleW(nullptr));
-        SetCursorPos(1200, 600);
+        testsupport::ParkCursorAwayFromOverlays();
     }
 
     static constexpr RECT kRect = {700, 1000, 748, 1040};

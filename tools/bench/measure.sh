@@ -120,6 +120,7 @@ start_subject() {
     minimal)
       rm -f "$out/minimal.tid"
       wine "$tool" minimal "$life" "$(winpath "$out/minimal.tid")" </dev/null >"$out/minimal.log" 2>&1 &
+      # The blank keeps the pattern off "minimal-renderer".
       subject_name="bench_tool.exe minimal " ;;
     minimal_renderer)
       rm -f "$out/minimal.tid"

@@ -89,11 +89,10 @@ void MoveMouseTo(POINT point) {
 }
 
 bool ParkCursorAwayFromOverlays() {
-    const POINT away = {1200, 600};
-    if (!SetCursorPos(away.x, away.y)) return false;
-    return WaitUntil([&] {
+    if (!SetCursorPos(kCursorAway.x, kCursorAway.y)) return false;
+    return WaitUntil([] {
         POINT cursor = {};
-        return GetCursorPos(&cursor) && cursor.x == away.x && cursor.y == away.y;
+        return GetCursorPos(&cursor) && cursor.x == kCursorAway.x && cursor.y == kCursorAway.y;
     });
 }
 

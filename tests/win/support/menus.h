@@ -38,8 +38,9 @@ bool PressMenuKey(DWORD processId, WORD virtualKey);
 // left button pressed and released there. Every event of a click carries the
 // point, so a cursor moved meanwhile by another input cannot shift it.
 void MoveMouseTo(POINT point);
-// The cursor set at (1200, 600), where no overlay of the tests' scenarios
-// stands, and read back there: an overlay shown under the cursor lights up,
+// A point where no overlay of the tests' scenarios stands.
+inline constexpr POINT kCursorAway = {1200, 600};
+// The cursor set at kCursorAway and read back there: an overlay shown under the cursor lights up,
 // a presentation of its own, whatever test left the cursor on it. False when
 // it is not there within 5 s.
 bool ParkCursorAwayFromOverlays();
