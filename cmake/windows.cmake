@@ -31,6 +31,10 @@ else()
   # are built (no link time stamp, no source or build folder names inside).
   add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
   add_link_options(-Wl,--no-insert-timestamp)
+  # What MSVC gives by default: the stack protector (its runtime, libssp, is
+  # linked statically like the rest).
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong)
 endif()
 
 include(cmake/uiautomation.cmake)
@@ -41,7 +45,8 @@ set(KESTROLA_SYSTEM_LIBS d2d1 dwrite ole32 oleaut32 uuid user32 gdi32 shell32 ad
 # line is the licence's.
 set(KESTROLA_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 set(KESTROLA_COMPANY "Vornik")
-set(KESTROLA_DESCRIPTION "Keyboard layout indicator on secondary taskbars")
+# Task Manager and the startup-apps list show this as the program's name.
+set(KESTROLA_DESCRIPTION "Vornik.Kestrola keyboard layout indicator")
 file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE KESTROLA_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 set(KESTROLA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(res/version.h.in ${KESTROLA_GENERATED_DIR}/kestrola_version.h @ONLY)
@@ -71,6 +76,16 @@ else()
 endif()
 if(MINGW)
   target_link_options(Vornik.Kestrola PRIVATE -municode)
+endif()
+if(MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The rest of what MSVC sets by default (ASLR, high-entropy addresses and
+  # NX are binutils' defaults): terminal-server aware, and the subsystem and
+  # OS version fields of Windows 10. The link map names every library the
+  # link took; `make test-dist` checks the third-party notices against it.
+  target_link_options(Vornik.Kestrola PRIVATE -Wl,--tsaware
+    -Wl,--major-subsystem-version,10 -Wl,--minor-subsystem-version,0
+    -Wl,--major-os-version,10 -Wl,--minor-os-version,0
+    -Wl,-Map=${CMAKE_BINARY_DIR}/Vornik.Kestrola.map)
 endif()
 set_source_files_properties(res/app.rc PROPERTIES
   OBJECT_DEPENDS "${KESTROLA_GENERATED_DIR}/app.manifest;${KESTROLA_GENERATED_DIR}/kestrola_version.h;${CMAKE_SOURCE_DIR}/res/app.ico")

@@ -26,5 +26,6 @@ export SOURCE_DATE_EPOCH
 cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DKESTROLA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$tree" --target Vornik.Kestrola -j "${JOBS:-3}" >/dev/null
+/usr/bin/python3 "$root/tools/dist/pe_image.py" "$tree/Vornik.Kestrola.exe"
 rm -rf "$out"
 /usr/bin/python3 "$root/tools/dist/package.py" --exe "$tree/Vornik.Kestrola.exe" --source "$root" --out "$out"
