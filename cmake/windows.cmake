@@ -92,6 +92,25 @@ set_source_files_properties(res/app.rc PROPERTIES
 
 option(KESTROLA_BUILD_TESTS "Build the Windows-side tests and test tools" ON)
 if(KESTROLA_BUILD_TESTS)
+  # The shipped executable is built with the win32 thread model (see
+  # cmake/mingw-w64-x86_64-win32-threads.cmake; about 24 KB less). When the
+  # tests build with the posix model, the executable they run is built in a
+  # tree of its own (exe/) with the win32 model and put in this tree's place,
+  # so that they run the image `make dist` ships; this tree's own link of it
+  # goes to posix-threads/.
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER MATCHES "mingw32-g\\+\\+-posix$")
+    include(ExternalProject)
+    set_target_properties(Vornik.Kestrola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/posix-threads)
+    ExternalProject_Add(kestrola_win32_threads_exe
+      SOURCE_DIR ${CMAKE_SOURCE_DIR}
+      BINARY_DIR ${CMAKE_BINARY_DIR}/exe
+      CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64-win32-threads.cmake
+                 -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DKESTROLA_BUILD_TESTS=OFF
+      BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target Vornik.Kestrola
+      INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different <BINARY_DIR>/Vornik.Kestrola.exe ${CMAKE_BINARY_DIR}
+      BUILD_ALWAYS ON)
+    add_dependencies(Vornik.Kestrola kestrola_win32_threads_exe)
+  endif()
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
