@@ -16,6 +16,8 @@ import sys
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 NOTICES_FOLDER = os.path.join("packaging", "notices")
 NOTICE_TABLE = os.path.join(NOTICES_FOLDER, "libraries.conf")
+README_FILE = "README.txt"
+LICENSE_FILE = "LICENSE.txt"
 NOTICES_FILE = "THIRD-PARTY-NOTICES.txt"
 NOTICES_HEADER = """Third-party notices
 ===================
@@ -69,8 +71,8 @@ def notices_text(source):
 def companion_files(source=SOURCE):
     """{name in the zip: bytes}"""
     return {
-        "README.txt": crlf(read_text(source, os.path.join("packaging", "README.txt"))),
-        "LICENSE.txt": crlf(read_text(source, "LICENSE")),
+        README_FILE: crlf(read_text(source, os.path.join("packaging", README_FILE))),
+        LICENSE_FILE: crlf(read_text(source, "LICENSE")),
         NOTICES_FILE: crlf(notices_text(source)),
     }
 

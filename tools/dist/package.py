@@ -41,8 +41,8 @@ LICENSE_ID = "MIT"
 # The exe imports GetDpiForWindow, which Windows 10 has from version 1607 on.
 MINIMUM_OS_VERSION = "10.0.14393.0"
 # The user README in the zip: its text names only files the zip holds.
-USER_README = "README.txt"
-LICENSE_FILE = "LICENSE.txt"
+USER_README = companion_files.README_FILE
+LICENSE_FILE = companion_files.LICENSE_FILE
 SHORT_DESCRIPTION = "Shows the keyboard layout indicator on every secondary taskbar."
 DESCRIPTION = (
     "Windows shows the keyboard layout (input language) indicator only on the primary "
