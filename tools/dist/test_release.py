@@ -13,6 +13,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import broken_copies  # noqa: E402
 import check_release  # noqa: E402
 import companion_files  # noqa: E402
 import package  # noqa: E402
@@ -141,14 +142,9 @@ def main():
     if problems:
         failures.append("the release as written: " + "; ".join(problems))
     version = package.read_version(source)
-    for name, breakage, expected in ZIP_CASES:
-        with tempfile.TemporaryDirectory() as scratch:
-            copy = os.path.join(scratch, "dist")
-            shutil.copytree(dist, copy)
-            breakage(copy, version)
-            problems = check_release.check_zip(os.path.join(copy, package.zip_name(version)), source)
-        if not any(expected.lower() in p.lower() for p in problems):
-            failures.append(f"{name}: not caught (reported: {problems or 'nothing'})")
+    failures += broken_copies.uncaught(
+        dist, version, ZIP_CASES,
+        lambda copy: check_release.check_zip(os.path.join(copy, package.zip_name(version)), source))
     with open(map_path, encoding="utf-8", errors="replace") as f:
         map_text = f.read()
     for name, change_map, change_source, expected in NOTICE_CASES:
@@ -160,11 +156,7 @@ def main():
             problems = check_release.check_notices(text, os.path.dirname(map_path), copy)
         if not any(expected in p for p in problems):
             failures.append(f"{name}: not caught (reported: {problems or 'nothing'})")
-    for failure in failures:
-        print("FAIL", failure)
-    if failures:
-        sys.exit(1)
-    print("release checks: the written release passes, every broken copy is caught")
+    broken_copies.finish(failures, "release checks: the written release passes, every broken copy is caught")
 
 
 if __name__ == "__main__":
