@@ -31,6 +31,9 @@ int RunUninstallMode() {
     return Uninstall(nullptr) ? 0 : kUninstallByHandExitCode;
 }
 
+// Ends the running instance (before a package manager replaces its file).
+int RunQuitMode() { return QuitRunningInstance() ? 0 : 1; }
+
 int RunNormalMode(HINSTANCE instance) {
     UniqueKernelHandle mutex(CreateMutexW(nullptr, TRUE, kSingleInstanceMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
@@ -46,6 +49,7 @@ int RunEntryPoint(HINSTANCE instance, const wchar_t* commandLine) {
     switch (SelectRunMode(commandLine ? commandLine : L"")) {
     case RunMode::Diagnostics: return RunDiagnosticsMode();
     case RunMode::Uninstall: return RunUninstallMode();
+    case RunMode::Quit: return RunQuitMode();
     case RunMode::Normal: break;
     }
     return RunNormalMode(instance);

@@ -31,6 +31,10 @@ else()
   # are built (no link time stamp, no source or build folder names inside).
   add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
   add_link_options(-Wl,--no-insert-timestamp)
+  # What MSVC gives by default: the stack protector (its runtime, libssp, is
+  # linked statically like the rest).
+  add_compile_options(-fstack-protector-strong)
+  add_link_options(-fstack-protector-strong)
 endif()
 
 include(cmake/uiautomation.cmake)
@@ -41,7 +45,8 @@ set(KESTROLA_SYSTEM_LIBS d2d1 dwrite ole32 oleaut32 uuid user32 gdi32 shell32 ad
 # line is the licence's.
 set(KESTROLA_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 set(KESTROLA_COMPANY "Vornik")
-set(KESTROLA_DESCRIPTION "Keyboard layout indicator on secondary taskbars")
+# Task Manager and the startup-apps list show this as the program's name.
+set(KESTROLA_DESCRIPTION "Vornik.Kestrola keyboard layout indicator")
 file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE KESTROLA_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 set(KESTROLA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(res/version.h.in ${KESTROLA_GENERATED_DIR}/kestrola_version.h @ONLY)
@@ -72,11 +77,40 @@ endif()
 if(MINGW)
   target_link_options(Vornik.Kestrola PRIVATE -municode)
 endif()
+if(MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The rest of what MSVC sets by default (ASLR, high-entropy addresses and
+  # NX are binutils' defaults): terminal-server aware, and the subsystem and
+  # OS version fields of Windows 10. The link map names every library the
+  # link took; `make test-dist` checks the third-party notices against it.
+  target_link_options(Vornik.Kestrola PRIVATE -Wl,--tsaware
+    -Wl,--major-subsystem-version,10 -Wl,--minor-subsystem-version,0
+    -Wl,--major-os-version,10 -Wl,--minor-os-version,0
+    -Wl,-Map=${CMAKE_BINARY_DIR}/Vornik.Kestrola.map)
+endif()
 set_source_files_properties(res/app.rc PROPERTIES
   OBJECT_DEPENDS "${KESTROLA_GENERATED_DIR}/app.manifest;${KESTROLA_GENERATED_DIR}/kestrola_version.h;${CMAKE_SOURCE_DIR}/res/app.ico")
 
 option(KESTROLA_BUILD_TESTS "Build the Windows-side tests and test tools" ON)
 if(KESTROLA_BUILD_TESTS)
+  # The shipped executable is built with the win32 thread model (see
+  # cmake/mingw-w64-x86_64-win32-threads.cmake; about 24 KB less). When the
+  # tests build with the posix model, the executable they run is built in a
+  # tree of its own (exe/) with the win32 model and put in this tree's place,
+  # so that they run the image `make dist` ships; this tree's own link of it
+  # goes to posix-threads/.
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER MATCHES "mingw32-g\\+\\+-posix$")
+    include(ExternalProject)
+    set_target_properties(Vornik.Kestrola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/posix-threads)
+    ExternalProject_Add(kestrola_win32_threads_exe
+      SOURCE_DIR ${CMAKE_SOURCE_DIR}
+      BINARY_DIR ${CMAKE_BINARY_DIR}/exe
+      CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64-win32-threads.cmake
+                 -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DKESTROLA_BUILD_TESTS=OFF
+      BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target Vornik.Kestrola
+      INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different <BINARY_DIR>/Vornik.Kestrola.exe ${CMAKE_BINARY_DIR}
+      BUILD_ALWAYS ON)
+    add_dependencies(Vornik.Kestrola kestrola_win32_threads_exe)
+  endif()
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

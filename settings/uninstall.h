@@ -11,6 +11,10 @@ constexpr int kUninstallByHandExitCode = 2;
 // The uninstall confirmation (No is the default button); true only for Yes.
 bool ConfirmUninstall(HWND owner);
 
+// Asks the running instance of this session, whichever copy it is, to quit
+// and waits for it (at most 5000 ms). True when none runs or it has ended.
+bool QuitRunningInstance();
+
 // Asks a running instance to quit and waits for it (at most 5000 ms).
 void CloseRunningInstance();
 

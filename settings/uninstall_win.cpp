@@ -88,17 +88,21 @@ bool ConfirmUninstall(HWND owner) {
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_SETFOREGROUND) == IDYES;
 }
 
-void CloseRunningInstance() {
+bool QuitRunningInstance() {
     // The running instance's hidden top-level window; its message-only twin
     // is not found by a top-level search.
     const HWND window = FindWindowW(kMainWindowClass, nullptr);
-    if (!window) return;
+    if (!window) return true;
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
     PostMessageW(window, WM_REMOTE_QUIT, 0, 0);
-    if (process) WaitForSingleObject(process.get(), kInstanceQuitWaitMs);
+    // A process that could not be opened may have ended since the search.
+    if (!process) return !IsWindow(window);
+    return WaitForSingleObject(process.get(), kInstanceQuitWaitMs) == WAIT_OBJECT_0;
 }
+
+void CloseRunningInstance() { QuitRunningInstance(); }
 
 void DeleteSettings() {
     RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);

@@ -14,6 +14,10 @@ TEST(SelectRunMode, ChoosesModeBySubstring) {
         {L"--DUMP", RunMode::Normal},
         {L"--Uninstall", RunMode::Normal},
         {L"-dump --un install", RunMode::Normal},
+        {L"--quit", RunMode::Quit},
+        {L"--quit --dump", RunMode::Diagnostics},
+        {L"--quit --uninstall", RunMode::Uninstall},
+        {L"--QUIT", RunMode::Normal},
     };
     for (const Case& c : cases) EXPECT_EQ(SelectRunMode(c.line), c.mode) << "line: " << testing::PrintToString(std::wstring(c.line));
 }

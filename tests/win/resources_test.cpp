@@ -85,7 +85,7 @@ TEST_F(ProgramResources, VersionBlockNamesTheProgramAndItsPublisher) {
     };
     const std::pair<const wchar_t*, std::wstring> strings[] = {
         {L"CompanyName", L"Vornik"},
-        {L"FileDescription", L"Keyboard layout indicator on secondary taskbars"},
+        {L"FileDescription", L"Vornik.Kestrola keyboard layout indicator"},
         {L"FileVersion", L"" KESTROLA_VERSION_TEXT},
         {L"InternalName", L"Vornik.Kestrola"},
         {L"OriginalFilename", L"Vornik.Kestrola.exe"},

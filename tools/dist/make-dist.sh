@@ -23,8 +23,15 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
-cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+toolchain=$root/cmake/mingw-w64-x86_64-win32-threads.cmake
+# A build tree keeps the toolchain it was first configured with: one made
+# with another (the posix thread model, before) starts afresh.
+if [ -f "$tree/CMakeCache.txt" ] && ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$tree/CMakeCache.txt"; then
+  rm -rf "$tree"
+fi
+cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DKESTROLA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$tree" --target Vornik.Kestrola -j "${JOBS:-3}" >/dev/null
+/usr/bin/python3 "$root/tools/dist/pe_image.py" "$tree/Vornik.Kestrola.exe"
 rm -rf "$out"
 /usr/bin/python3 "$root/tools/dist/package.py" --exe "$tree/Vornik.Kestrola.exe" --source "$root" --out "$out"

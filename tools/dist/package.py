@@ -4,7 +4,8 @@
     SOURCE_DATE_EPOCH=<commit time> package.py --exe PATH --source DIR --out DIR
 
 Writes into the output folder:
-    Vornik.Kestrola-<version>-x64.zip   executable, README.txt, LICENSE
+    Vornik.Kestrola-<version>-x64.zip   executable, README.txt, LICENSE.txt,
+                                         THIRD-PARTY-NOTICES.txt
     SHA256SUMS                           sha256sum format
     winget/manifests/v/Vornik/Kestrola/<version>/...   portable manifest set
     scoop/vornik-kestrola.json
@@ -25,6 +26,9 @@ import zipfile
 
 import yaml
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import companion_files  # noqa: E402
+
 PACKAGE_ID = "Vornik.Kestrola"
 PACKAGE_NAME = "Vornik Kestrola"
 PUBLISHER = "Vornik"
@@ -37,25 +41,33 @@ LICENSE_ID = "MIT"
 # The exe imports GetDpiForWindow, which Windows 10 has from version 1607 on.
 MINIMUM_OS_VERSION = "10.0.14393.0"
 # The user README in the zip: its text names only files the zip holds.
-USER_README = "README.txt"
+USER_README = companion_files.README_FILE
+LICENSE_FILE = companion_files.LICENSE_FILE
 SHORT_DESCRIPTION = "Shows the keyboard layout indicator on every secondary taskbar."
 DESCRIPTION = (
     "Windows shows the keyboard layout (input language) indicator only on the primary "
     "taskbar. Vornik.Kestrola repeats it, in the same text, font and colour, on every "
     "secondary taskbar; a click there switches the layout, a right click opens its menu.")
+# Neither package manager can replace a running executable, and with
+# "Start with Windows" on the program always runs.
+BEFORE_UPGRADING = "Before upgrading: run 'kestrola --quit', or right-click an overlay and choose 'Exit'."
 INSTALLATION_NOTES = (
     "Vornik.Kestrola has no window: its overlays on the secondary taskbars are the program. "
+    + BEFORE_UPGRADING + " "
     "Before `winget uninstall Vornik.Kestrola`, right-click an overlay, turn 'Start with Windows' "
     "off and choose 'Exit'. In winget's folder the program's own 'Uninstall...' command removes "
     "only its autostart entry, settings and report, and names the winget command for the rest.")
 SCOOP_NOTES = ("Right-click an overlay on a secondary taskbar for the menu. "
-               "'scoop uninstall vornik-kestrola' stops the program and removes its autostart entry; "
+               + BEFORE_UPGRADING + " "
+               "'scoop uninstall vornik-kestrola' stops the program and removes its autostart entry and settings; "
                "in Scoop's folder the program's own 'Uninstall...' command leaves the files to Scoop.")
+
 # The running instance quits on this message posted to its hidden top-level
 # window; the uninstall stops only a copy started from the app's own folder.
 REMOTE_QUIT_MESSAGE = 0x8002
 MAIN_WINDOW_CLASS = "Vornik.Kestrola.Main"
 AUTOSTART_VALUE = "Vornik.Kestrola"
+SETTINGS_KEY = "Software\\Vornik.Kestrola"
 # The earliest time a zip entry can hold.
 ZIP_EARLIEST = datetime.datetime(1980, 1, 1, tzinfo=datetime.timezone.utc)
 ZIP_MODE = 0o100644
@@ -110,17 +122,16 @@ def download_url(location, version, file):
 
 
 def write_zip(path, entries, when):
-    """entries: (name in the zip, file on disk); when: the entries' time."""
+    """entries: (name in the zip, bytes); when: the entries' time."""
     when = max(when, ZIP_EARLIEST)
     stamp = (when.year, when.month, when.day, when.hour, when.minute, when.second - when.second % 2)
     with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
-        for name, source in sorted(entries):
+        for name, data in sorted(entries):
             info = zipfile.ZipInfo(name, date_time=stamp)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.create_system = 3  # Unix, so that the mode below is read
             info.external_attr = ZIP_MODE << 16
-            with open(source, "rb") as f:
-                archive.writestr(info, f.read(), compresslevel=9)
+            archive.writestr(info, data, compresslevel=9)
 
 
 def sha256(path):
@@ -190,11 +201,14 @@ def winget_folder(version):
 
 
 # PowerShell run by `scoop uninstall` and `scoop update` before the app's
-# files go: Scoop cannot remove a running program. Only a copy started from
-# this app's own folder is stopped: first asked to quit the way the program's
-# own uninstall asks it, then, if it has not ended within 5 s, ended. The
-# autostart entry is removed on uninstall only, and only when it starts this
-# app's copy, so that an update keeps it.
+# files go: Scoop cannot remove a running program, and it looks for one right
+# after this script. Only a copy started from this app's own folder is
+# stopped: first asked to quit the way the program's own uninstall asks it,
+# then, if it has not ended within 5 s, ended and waited for. On uninstall
+# only (an update keeps them): the autostart entry when it starts a copy in
+# this app's folder (the folder's name ends in a backslash, so that a sibling
+# such as vornik-kestrola-beta does not count), and the settings, as the
+# program's own uninstall removes them.
 SCOOP_PRE_UNINSTALL = [
     "$appFolder = Split-Path $dir -Parent",
     "$running = @(Get-Process -Name '%(process)s' -ErrorAction SilentlyContinue | "
@@ -213,22 +227,25 @@ SCOOP_PRE_UNINSTALL = [
     "    }",
     "    try { $running | Wait-Process -Timeout 5 -ErrorAction Stop } catch { }",
     "    $running | Where-Object { -not $_.HasExited } | Stop-Process -Force -ErrorAction SilentlyContinue",
+    "    try { $running | Wait-Process -Timeout 5 -ErrorAction Stop } catch { }",
     "}",
     "if ($cmd -eq 'uninstall') {",
     "    $run = 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run'",
     "    $command = (Get-ItemProperty -Path $run -Name '%(value)s' -ErrorAction SilentlyContinue).'%(value)s'",
-    "    if ($command -and $command.IndexOf($appFolder, [StringComparison]::OrdinalIgnoreCase) -ge 0) {",
+    "    if ($command -and $command.Trim('\"').StartsWith(\"$appFolder\\\", [StringComparison]::OrdinalIgnoreCase)) {",
     "        Remove-ItemProperty -Path $run -Name '%(value)s' -ErrorAction SilentlyContinue",
     "        Remove-ItemProperty -Path 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run' "
     "-Name '%(value)s' -ErrorAction SilentlyContinue",
     "    }",
+    "    Remove-Item -Path 'HKCU:\\%(settings_key)s' -Recurse -ErrorAction SilentlyContinue",
     "}",
 ]
 
 
 def scoop_manifest(version, location, digest):
     parameters = {"process": os.path.splitext(EXE_NAME)[0], "window_class": MAIN_WINDOW_CLASS,
-                  "title": PACKAGE_ID, "message": f"0x{REMOTE_QUIT_MESSAGE:04X}", "value": AUTOSTART_VALUE}
+                  "title": PACKAGE_ID, "message": f"0x{REMOTE_QUIT_MESSAGE:04X}", "value": AUTOSTART_VALUE,
+                  "settings_key": SETTINGS_KEY}
     autoupdate_zip = download_url(location, "$version", zip_name("$version"))
     manifest = {
         "version": version,
@@ -261,9 +278,10 @@ def main():
     name = zip_name(version)
     os.makedirs(args.out, exist_ok=True)
     zip_path = os.path.join(args.out, name)
-    write_zip(zip_path, [(EXE_NAME, args.exe),
-                         (USER_README, os.path.join(args.source, "packaging", USER_README)),
-                         ("LICENSE", os.path.join(args.source, "LICENSE"))], released)
+    with open(args.exe, "rb") as f:
+        entries = [(EXE_NAME, f.read())]
+    entries += companion_files.companion_files(args.source).items()
+    write_zip(zip_path, entries, released)
     digest = sha256(zip_path)
     write_text(os.path.join(args.out, "SHA256SUMS"), f"{digest}  {name}\n")
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Test of `make dist`: the working tree's sources, copied into two folders of
 # different names and depths, are each packaged in a build tree of their own;
-# the two zips must be byte for byte the same, and the package manifests of
-# one must pass their checks. In a git checkout the sources are the files git
-# knows (committed or not, ignored ones left out) and the release time is the
-# last commit's; in an unpacked source archive they are every file outside
-# build/, and the release time is SOURCE_DATE_EPOCH or else a fixed one.
+# the two zips must be byte for byte the same; the package manifests of one
+# must pass their checks, and so must its executable's header fields, its
+# third-party notices (against the link map) and its text files. In a git
+# checkout the sources are the files git knows (committed or not, ignored ones
+# left out) and the release time is the last commit's; in an unpacked source
+# archive they are every file outside build/, and the release time is
+# SOURCE_DATE_EPOCH or else a fixed one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -51,3 +53,5 @@ fi
 cmp "${copies[0]}/out/dist/SHA256SUMS" "${copies[1]}/out/dist/SHA256SUMS"
 echo "release package: two builds in different folders give the same bytes ($(basename "$zip_a"))"
 /usr/bin/python3 "${copies[0]}/tools/dist/test_manifests.py" "${copies[0]}/out/dist" "${copies[0]}"
+/usr/bin/python3 "${copies[0]}/tools/dist/test_release.py" "${copies[0]}/out/dist" \
+  "${copies[0]}/out/dist-build/Vornik.Kestrola.map" "${copies[0]}"

@@ -15,6 +15,7 @@ import zipfile
 import yaml
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import broken_copies  # noqa: E402
 import check_manifests  # noqa: E402
 import package  # noqa: E402
 
@@ -160,14 +161,7 @@ def main():
     if problems:
         failures.append("the package as written: " + "; ".join(problems))
     version = package.read_version(source)
-    for name, breakage, expected in CASES:
-        with tempfile.TemporaryDirectory() as scratch:
-            copy = os.path.join(scratch, "dist")
-            shutil.copytree(dist, copy)
-            breakage(copy, version)
-            problems = check_manifests.check(copy, source)
-        if not any(expected in p for p in problems):
-            failures.append(f"{name}: not caught (reported: {problems or 'nothing'})")
+    failures += broken_copies.uncaught(dist, version, CASES, lambda copy: check_manifests.check(copy, source))
     for name, change in ACCEPTED:
         with tempfile.TemporaryDirectory() as scratch:
             copy = os.path.join(scratch, "dist")
@@ -176,11 +170,8 @@ def main():
             problems = check_manifests.check(copy, source)
         if problems:
             failures.append(f"{name}: refused ({'; '.join(problems)})")
-    for failure in failures:
-        print("FAIL", failure)
-    if failures:
-        sys.exit(1)
-    print("package manifests: the written set passes, every broken copy is caught, every documented field is accepted")
+    broken_copies.finish(failures, "package manifests: the written set passes, every broken copy is caught, "
+                                   "every documented field is accepted")
 
 
 if __name__ == "__main__":
