@@ -1,14 +1,17 @@
 # Native build: the platform-free decisions, tested with GoogleTest under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer (with MSVC, on a Windows
+# host: the same tests at warning level 4, no sanitizers).
 enable_testing()
 
-set(SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
-add_compile_options(-Wall -Wextra -Werror -g ${SANITIZE})
-add_link_options(${SANITIZE})
+if(MSVC)
+  add_compile_options(/W4 /utf-8)
+else()
+  set(SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_options(-Wall -Wextra -Werror -g ${SANITIZE})
+  add_link_options(${SANITIZE})
+endif()
 
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(cmake/googletest.cmake)
 
 add_library(kestrola_logic STATIC ${KESTROLA_PORTABLE_SOURCES})
 target_include_directories(kestrola_logic PUBLIC ${CMAKE_SOURCE_DIR})
