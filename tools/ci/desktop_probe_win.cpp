@@ -6,6 +6,7 @@
 //   desktop_probe alive SECONDS          it keeps running, showing no message box
 //   desktop_probe dump EXE OUTDIR        EXE --dump; copy the report to OUTDIR
 //   desktop_probe quit                   post its quit message; exit code 0
+//   desktop_probe gone SECONDS           no instance runs (within SECONDS)
 //   desktop_probe screenshot FILE.bmp    the whole virtual screen
 //   desktop_probe serve DIR PORTFILE [SECONDS]   HTTP GET of DIR's files
 #include <cstdarg>
@@ -44,7 +45,7 @@ void MakeDpiAware() {
 }
 
 int Usage() {
-    std::fputws(L"usage: desktop_probe start EXE | alive SECONDS | dump EXE OUTDIR | quit |\n"
+    std::fputws(L"usage: desktop_probe start EXE | alive SECONDS | dump EXE OUTDIR | quit | gone SECONDS |\n"
                 L"       screenshot FILE.bmp | serve DIR PORTFILE [SECONDS]\n",
                 stderr);
     return 2;
@@ -60,6 +61,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"alive" && argc == 3) return probe::StayAlive(std::wcstoul(argv[2], nullptr, 10));
     if (command == L"dump" && argc == 4) return probe::RunDump(argv[2], argv[3]);
     if (command == L"quit" && argc == 2) return probe::QuitProgram();
+    if (command == L"gone" && argc == 3) return probe::WaitUntilGone(std::wcstoul(argv[2], nullptr, 10));
     if (command == L"screenshot" && argc == 3) return probe::SaveScreenshot(argv[2]);
     if (command == L"serve" && (argc == 4 || argc == 5)) {
         return probe::ServeFiles(argv[2], argv[3], argc == 5 ? std::wcstoul(argv[4], nullptr, 10) : 900);

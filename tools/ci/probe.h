@@ -11,6 +11,7 @@ int StartProgram(const std::wstring& exe);
 int StayAlive(DWORD seconds);
 int RunDump(const std::wstring& exe, const std::wstring& outDir);
 int QuitProgram();
+int WaitUntilGone(DWORD seconds);
 int SaveScreenshot(const std::wstring& file);
 int ServeFiles(const std::wstring& dir, const std::wstring& portFile, DWORD seconds);
 

@@ -106,9 +106,11 @@ int StartProgram(const std::wstring& exe) {
     const ULONGLONG started = GetTickCount64();
     DWORD code = 0;
     bool ended = false;
-    const bool up = WaitFor([&] { return (ended = Ended(process.get(), 0, code)) || InstanceWindow(); },
+    bool up = WaitFor([&] { return (ended = Ended(process.get(), 0, code)) || InstanceWindow(); },
                             kStartTimeoutMs);
-    if (ended) {
+    // A launcher (a package manager's shim) may end with 0 once the program runs.
+    if (ended && code == 0) up = WaitFor([] { return InstanceWindow() != nullptr; }, kStartTimeoutMs);
+    if (ended && code != 0) {
         Say(L"FAIL: the program ended at start with exit code %lu", code);
         return 1;
     }
@@ -116,7 +118,7 @@ int StartProgram(const std::wstring& exe) {
         Say(L"FAIL: no instance window within %lu ms", kStartTimeoutMs);
         return 1;
     }
-    Say(L"ok: started (pid %lu); its instance window appeared after %llu ms", GetProcessId(process.get()),
+    Say(L"ok: started (pid %lu); the instance window appeared after %llu ms", GetProcessId(process.get()),
         GetTickCount64() - started);
     return 0;
 }
@@ -163,6 +165,15 @@ int QuitProgram() {
     }
     Say(L"%ls: the program quit with exit code %lu", code == 0 ? L"ok" : L"FAIL", code);
     return code == 0 ? 0 : 1;
+}
+
+int WaitUntilGone(DWORD seconds) {
+    if (!WaitFor([] { return InstanceWindow() == nullptr; }, seconds * 1000)) {
+        Say(L"FAIL: an instance still runs after %lu s", seconds);
+        return 1;
+    }
+    Say(L"ok: no instance runs");
+    return 0;
 }
 
 int RunDump(const std::wstring& exe, const std::wstring& outDir) {
