@@ -94,6 +94,8 @@ TEST(DesktopProbe, StartAliveScreenshotDumpAndQuitOnTheProgram) {
     step = RunProbe(L"start \"" + ProgramPath() + L"\"", appData);
     EXPECT_EQ(step.code, 1u) << "a second start while one runs: " << step.output;
 
+    step = RunProbe(L"gone 1");
+    EXPECT_EQ(step.code, 1u) << "it runs: " << step.output;
     step = RunProbe(L"alive 2");
     EXPECT_EQ(step.code, 0u) << step.output;
     EXPECT_TRUE(Contains(step.output, "overlay at [")) << "the standard desktop has secondary taskbars: " << step.output;
@@ -119,6 +121,8 @@ TEST(DesktopProbe, StartAliveScreenshotDumpAndQuitOnTheProgram) {
     EXPECT_EQ(step.code, 0u) << step.output;
     EXPECT_TRUE(Contains(step.output, "exit code 0")) << step.output;
     EXPECT_TRUE(WaitForProgramInstanceNameFree(5000));
+    step = RunProbe(L"gone 5");
+    EXPECT_EQ(step.code, 0u) << step.output;
     step = RunProbe(L"quit");
     EXPECT_EQ(step.code, 1u) << "no instance is left to quit: " << step.output;
 }
