@@ -108,8 +108,9 @@ TEST(DesktopProbe, StartAliveScreenshotDumpAndQuitOnTheProgram) {
     EXPECT_EQ(bmp.compare(0, 2, "BM"), 0);
     EXPECT_EQ(info->biWidth, GetSystemMetrics(SM_CXVIRTUALSCREEN));
     EXPECT_EQ(info->biHeight, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    const size_t stride = (static_cast<size_t>(info->biWidth) * 3 + 3) & ~size_t{3};
     EXPECT_EQ(bmp.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) +
-                              ((static_cast<size_t>(info->biWidth) * 3 + 3) & ~size_t{3}) * info->biHeight);
+                              stride * static_cast<size_t>(info->biHeight));
 
     step = RunProbe(L"dump \"" + ProgramPath() + L"\" \"" + (work / L"out") + L"\"", appData);
     EXPECT_EQ(step.code, 0u) << step.output;
