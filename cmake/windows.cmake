@@ -54,6 +54,9 @@ target_link_libraries(kestrola_core PUBLIC uiautomation_headers ${KESTROLA_SYSTE
 
 add_executable(Vornik.Kestrola WIN32 app/main_win.cpp res/app.rc)
 target_link_libraries(Vornik.Kestrola PRIVATE kestrola_core)
+# The resource compilers look for the files the script names (icon, manifest)
+# in the current and the include directories (rc.exe not beside the script).
+target_include_directories(Vornik.Kestrola PRIVATE ${CMAKE_SOURCE_DIR}/res)
 set_target_properties(Vornik.Kestrola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The release image is built for size: it runs all day on every user's
 # machine and nothing in it is bound by speed. The tests run against this
