@@ -14,9 +14,10 @@ else()
 endif()
 option(KESTROLA_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${_warnings_are_errors})
 if(MSVC)
-  add_compile_options(/W4 /utf-8)
+  # Compiler switches for the compilers only: rc.exe takes none of them.
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:/W4;/utf-8>")
   if(KESTROLA_WARNINGS_AS_ERRORS)
-    add_compile_options(/WX)
+    add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:/WX>")
   endif()
   # The static runtime, so that the executable needs system DLLs only.
   set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
@@ -58,6 +59,9 @@ target_link_libraries(kestrola_core PUBLIC uiautomation_headers ${KESTROLA_SYSTE
 
 add_executable(Vornik.Kestrola WIN32 app/main_win.cpp res/app.rc)
 target_link_libraries(Vornik.Kestrola PRIVATE kestrola_core)
+# The resource compilers look for the files the script names (icon, manifest)
+# in the current and the include directories (rc.exe not beside the script).
+target_include_directories(Vornik.Kestrola PRIVATE ${CMAKE_SOURCE_DIR}/res)
 set_target_properties(Vornik.Kestrola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The release image is built for size: it runs all day on every user's
 # machine and nothing in it is bound by speed. The tests run against this
@@ -65,8 +69,9 @@ set_target_properties(Vornik.Kestrola PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
 if(MSVC)
   # The resource script embeds the manifest; the linker must not add its own.
   target_link_options(Vornik.Kestrola PRIVATE /MANIFEST:NO "$<$<CONFIG:Release>:/OPT:REF;/OPT:ICF>")
-  target_compile_options(kestrola_core PRIVATE "$<$<CONFIG:Release>:/O1;/Gy;/Gw>")
-  target_compile_options(Vornik.Kestrola PRIVATE "$<$<CONFIG:Release>:/O1;/Gy;/Gw>")
+  set(_size_options "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:/O1;/Gy;/Gw>")
+  target_compile_options(kestrola_core PRIVATE ${_size_options})
+  target_compile_options(Vornik.Kestrola PRIVATE ${_size_options})
 else()
   set(_size_options "$<$<CONFIG:Release>:-Os;-ffunction-sections;-fdata-sections>")
   target_compile_options(kestrola_core PRIVATE ${_size_options})
@@ -123,4 +128,5 @@ if(KESTROLA_BUILD_TESTS)
   add_subdirectory(tools/replay ${CMAKE_BINARY_DIR}/tools/replay)
   add_subdirectory(tools/bench ${CMAKE_BINARY_DIR}/tools/bench)
   add_subdirectory(tools/soak ${CMAKE_BINARY_DIR}/tools/soak)
+  add_subdirectory(tools/ci ${CMAKE_BINARY_DIR}/tools/ci)
 endif()

@@ -69,7 +69,7 @@ bool WriteUtf8File(const std::wstring& path, std::wstring_view text) {
 // into a provider that stopped answering; the older one serves systems
 // without it, at the system's default time-outs.
 bool CreateAutomation(ComPtr<IUIAutomation>& automation) {
-    if (SUCCEEDED(CoCreateInstance(CLSID_CUIAutomation8, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
+    if (SUCCEEDED(CoCreateInstance(__uuidof(CUIAutomation8), nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
         automation) {
         ComPtr<IUIAutomation2> automation2;
         if (SUCCEEDED(automation.As(&automation2)) && automation2) {
@@ -79,7 +79,7 @@ bool CreateAutomation(ComPtr<IUIAutomation>& automation) {
         return true;
     }
     automation.Reset();
-    return SUCCEEDED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
+    return SUCCEEDED(CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
            automation;
 }
 }  // namespace

@@ -38,12 +38,12 @@ bool createStringCondition(IUIAutomation* automation, PROPERTYID property, const
 // Only objects of the newer class answer IUIAutomation2, the interface that
 // bounds calls into a provider that stopped answering.
 bool createAutomation(ComPtr<IUIAutomation>& automation) {
-    if (SUCCEEDED(CoCreateInstance(CLSID_CUIAutomation8, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
+    if (SUCCEEDED(CoCreateInstance(__uuidof(CUIAutomation8), nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
         automation) {
         return true;
     }
     automation.Reset();
-    return SUCCEEDED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
+    return SUCCEEDED(CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&automation))) &&
            automation;
 }
 }  // namespace

@@ -1,0 +1,199 @@
+// The hosted Windows runner's checks (tools/ci/desktop_probe.exe) run here on
+// the real program in the same order, so that a check that cannot see what
+// it claims fails on this desktop first.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include <optional>
+#include <string>
+
+#include "base/app_identity.h"
+#include "support/fake_shell.h"
+#include "support/files.h"
+#include "support/process.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr DWORD kProbeMs = 60000;
+
+struct ProbeResult {
+    DWORD code = 0xFFFFFFFF;
+    std::string output;
+};
+
+// The whole file (ReadTextFile reads its first 4 KiB only).
+std::string ReadWholeFile(const std::wstring& path) {
+    std::string content;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return content;
+    char buffer[65536];
+    for (DWORD got = 0; ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0;) content.append(buffer, got);
+    CloseHandle(file);
+    return content;
+}
+
+// One probe command, its standard output and error in a file, the extra
+// environment entries added to this test's own.
+ProbeResult RunProbe(const std::wstring& arguments, const std::vector<std::wstring>& environment = {}) {
+    ProbeResult result;
+    TempFile log(L"probe", L".log");
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE out = CreateFileW(log.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                   CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return result;
+    std::wstring block;
+    for (const auto& entry : environment) block += entry + L'\0';
+    for (const wchar_t* e = GetEnvironmentStringsW(); *e; e += wcslen(e) + 1) block += std::wstring(e) + L'\0';
+    block += L'\0';
+    const std::wstring exe = BesideTests(L"desktop_probe.exe");
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = out;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       block.data(), nullptr, &startup, &info)) {
+        if (WaitForSingleObject(info.hProcess, kProbeMs) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 99);
+        GetExitCodeProcess(info.hProcess, &result.code);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    CloseHandle(out);
+    result.output = ReadWholeFile(log.path());
+    return result;
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// A program left running by a failed test is stopped with it.
+struct InstanceGuard {
+    ~InstanceGuard() {
+        if (HWND window = FindWindowW(kMainWindowClass, kAppTitle)) {
+            PostMessageW(window, WM_REMOTE_QUIT, 0, 0);
+            WaitForProgramInstanceNameFree(10000);
+        }
+    }
+};
+
+TEST(DesktopProbe, StartAliveScreenshotDumpAndQuitOnTheProgram) {
+    fakeshell::DoubleRegistration registration;
+    ASSERT_TRUE(registration.ok());
+    fakeshell::FakeShell shell;
+    ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
+    ScratchFolder work(TempFolder() + L"\\probe_" + std::to_wstring(GetCurrentProcessId()));
+    ASSERT_TRUE(work.ok());
+    const std::vector<std::wstring> appData{L"APPDATA=" + work.path()};
+    InstanceGuard guard;
+
+    ProbeResult step = RunProbe(L"start \"" + ProgramPath() + L"\"", appData);
+    ASSERT_EQ(step.code, 0u) << step.output;
+    step = RunProbe(L"start \"" + ProgramPath() + L"\"", appData);
+    EXPECT_EQ(step.code, 1u) << "a second start while one runs: " << step.output;
+
+    step = RunProbe(L"gone 1");
+    EXPECT_EQ(step.code, 1u) << "it runs: " << step.output;
+    step = RunProbe(L"alive 2");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "overlay at [")) << "the standard desktop has secondary taskbars: " << step.output;
+
+    step = RunProbe(L"screenshot \"" + (work / L"desktop.bmp") + L"\"");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    const std::string bmp = ReadWholeFile(work / L"desktop.bmp");
+    ASSERT_GT(bmp.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
+    const auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(bmp.data() + sizeof(BITMAPFILEHEADER));
+    EXPECT_EQ(bmp.compare(0, 2, "BM"), 0);
+    EXPECT_EQ(info->biWidth, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_EQ(info->biHeight, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    const size_t stride = (static_cast<size_t>(info->biWidth) * 3 + 3) & ~size_t{3};
+    EXPECT_EQ(bmp.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) +
+                              stride * static_cast<size_t>(info->biHeight));
+
+    step = RunProbe(L"dump \"" + ProgramPath() + L"\" \"" + (work / L"out") + L"\"", appData);
+    EXPECT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "closing the report's window")) << step.output;
+    const std::string report = ReadWholeFile(work / L"out\\diagnostics.txt");
+    EXPECT_TRUE(Contains(report, "Shell_SecondaryTrayWnd")) << report.substr(0, 400);
+
+    step = RunProbe(L"quit");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "exit code 0")) << step.output;
+    EXPECT_TRUE(WaitForProgramInstanceNameFree(5000));
+    step = RunProbe(L"gone 5");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    step = RunProbe(L"quit");
+    EXPECT_EQ(step.code, 1u) << "no instance is left to quit: " << step.output;
+}
+
+// The program's own error box (here: no UI Automation client) fails the
+// watch before its time is up, and names the box.
+TEST(DesktopProbe, AliveFailsOnTheProgramsMessageBox) {
+    fakeshell::DoubleRegistration registration;
+    fakeshell::DoubleControl control;
+    ASSERT_TRUE(registration.ok() && control.ok());
+    ASSERT_TRUE(control.FailCreation(REGDB_E_CLASSNOTREG));
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(ProgramPath(), L""));
+    ASSERT_TRUE(WaitUntil([&] { return !FindTopLevelWindows(program.id(), kMainWindowClass, kAppTitle).empty(); },
+                          10000));
+
+    const ULONGLONG started = GetTickCount64();
+    const ProbeResult step = RunProbe(L"alive 60");
+    EXPECT_EQ(step.code, 1u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "message box: \"Vornik.Kestrola\"")) << step.output;
+    EXPECT_LT(GetTickCount64() - started, 50000u) << "failed at once, not after the whole watch";
+    if (auto box = WaitForMessageBox(program.id(), 1000)) PressButton(box->window, IDOK);
+    program.WaitForExit(10000);
+}
+
+std::string HttpGet(unsigned port, const std::string& request) {
+    std::string answer;
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port));
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(s, request.data(), static_cast<int>(request.size()), 0) > 0) {
+        char buffer[4096];
+        for (int got; (got = recv(s, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+    }
+    closesocket(s);
+    return answer;
+}
+
+TEST(DesktopProbe, ServesTheFolderFilesAndNothingElse) {
+    WSADATA wsa{};
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+    ScratchFolder root(TempFolder() + L"\\serve_" + std::to_wstring(GetCurrentProcessId()));
+    ASSERT_TRUE(root.ok());
+    ScratchFolder served(root / L"served");
+    std::string zip(70000, '\0');
+    for (size_t i = 0; i < zip.size(); ++i) zip[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(WriteTextFile(served / L"app.zip", zip));
+    ASSERT_TRUE(WriteTextFile(root / L"secret.txt", "outside"));
+
+    ChildProcess server;
+    ASSERT_TRUE(server.Start(BesideTests(L"desktop_probe.exe"),
+                             L"serve \"" + served.path() + L"\" \"" + (root / L"port.txt") + L"\" 120"));
+    std::optional<std::string> port;
+    ASSERT_TRUE(WaitUntil([&] { return (port = ReadTextFile(root / L"port.txt")).has_value(); }, 20000));
+    const unsigned number = static_cast<unsigned>(std::stoul(*port));
+
+    const std::string whole = HttpGet(number, "GET /app.zip HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(whole.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << whole.substr(0, 200);
+    EXPECT_TRUE(Contains(whole, "Content-Length: 70000\r\n"));
+    EXPECT_EQ(whole.substr(whole.find("\r\n\r\n") + 4), zip);
+    const std::string head = HttpGet(number, "HEAD /app.zip HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "") << "HEAD has no body";
+    for (const char* path : {"/missing.zip", "/../secret.txt", "/..%5Csecret.txt", "/"}) {
+        const std::string answer = HttpGet(number, std::string("GET ") + path + " HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << path << ": " << answer.substr(0, 100);
+    }
+    WSACleanup();
+}
+
+}  // namespace
