@@ -8,6 +8,7 @@
 #include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/cleanup_command.h"
+#include "settings/companion_files_win.h"
 #include "settings/file_identity_win.h"
 #include "settings/install_records_win.h"
 #include "settings/registry_text_win.h"
@@ -111,6 +112,8 @@ bool Uninstall(HWND owner, InstanceStop instance) {
         return LeaveTheFileToTheUser(owner, exePath, otherCopyStays);
     const bool removeFolder = MayRemoveProgramFolder(InspectProgramFolder(folder));
     ShowFinalBox(owner, UninstallEnd::CleanupStarted, otherCopyStays);
+    // The release's own README and licence would keep the folder alive.
+    RemoveShippedCompanionFiles(folder);
     if (!StartCleanupCommand(exePath, folder, removeFolder)) return LeaveTheFileToTheUser(owner, exePath, otherCopyStays);
     return true;
 }

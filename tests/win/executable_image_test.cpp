@@ -46,7 +46,7 @@ TEST_F(ExecutableImage, IsA64BitGuiProgram) {
 }
 
 TEST_F(ExecutableImage, ImportsOnlySystemLibraries) {
-    const std::set<std::string> system = {"advapi32.dll", "d2d1.dll", "dwrite.dll", "gdi32.dll",
+    const std::set<std::string> system = {"advapi32.dll", "bcrypt.dll", "d2d1.dll", "dwrite.dll", "gdi32.dll",
                                           "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
                                           "shell32.dll", "user32.dll", "version.dll"};
     const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];

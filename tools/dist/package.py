@@ -4,7 +4,8 @@
     SOURCE_DATE_EPOCH=<commit time> package.py --exe PATH --source DIR --out DIR
 
 Writes into the output folder:
-    Vornik.Kestrola-<version>-x64.zip   executable, README.txt, LICENSE
+    Vornik.Kestrola-<version>-x64.zip   executable and the companion files
+                                         (companion_files.py: README.txt, LICENSE)
     SHA256SUMS                           sha256sum format
     winget/manifests/v/Vornik/Kestrola/<version>/...   portable manifest set
     scoop/vornik-kestrola.json
@@ -21,9 +22,12 @@ import json
 import os
 import re
 import sys
+import tempfile
 import zipfile
 
 import yaml
+
+import companion_files
 
 PACKAGE_ID = "Vornik.Kestrola"
 PACKAGE_NAME = "Vornik Kestrola"
@@ -36,8 +40,6 @@ LOCALE = "en-US"
 LICENSE_ID = "MIT"
 # The exe imports GetDpiForWindow, which Windows 10 has from version 1607 on.
 MINIMUM_OS_VERSION = "10.0.14393.0"
-# The user README in the zip: its text names only files the zip holds.
-USER_README = "README.txt"
 SHORT_DESCRIPTION = "Shows the keyboard layout indicator on every secondary taskbar."
 DESCRIPTION = (
     "Windows shows the keyboard layout (input language) indicator only on the primary "
@@ -261,9 +263,10 @@ def main():
     name = zip_name(version)
     os.makedirs(args.out, exist_ok=True)
     zip_path = os.path.join(args.out, name)
-    write_zip(zip_path, [(EXE_NAME, args.exe),
-                         (USER_README, os.path.join(args.source, "packaging", USER_README)),
-                         ("LICENSE", os.path.join(args.source, "LICENSE"))], released)
+    with tempfile.TemporaryDirectory() as companions:
+        entries = [(file, os.path.join(companions, file))
+                   for file in companion_files.write_companion_files(companions)]
+        write_zip(zip_path, [(EXE_NAME, args.exe)] + entries, released)
     digest = sha256(zip_path)
     write_text(os.path.join(args.out, "SHA256SUMS"), f"{digest}  {name}\n")
 
