@@ -105,7 +105,7 @@ bool MayBeExpandedAgain(std::wstring_view path) { return path.find_first_of(L"%!
 // VKP and VKQ hold "!VKR!" and "%VKR%"; VKR holds 1. Read once they stay as
 // they are; expanded again either becomes 1.
 std::wstring BuildExpansionProbeCommandLine(std::wstring_view systemDirectory) {
-    const std::wstring code = std::to_wstring(kExpandsAgainExitCode);
+    const std::wstring code(1, static_cast<wchar_t>(L'0' + kExpandsAgainExitCode));
     return InterpreterLine(systemDirectory) + L"(if \"!VKP!\"==\"1\" exit " + code + L") & (if \"!VKQ!\"==\"1\" exit " +
            code + L")\"";
 }

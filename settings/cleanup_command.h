@@ -69,6 +69,7 @@ bool MayBeExpandedAgain(std::wstring_view path);
 // A one-line probe of the interpreter: it ends with
 // kExpandsAgainExitCode when it expands a value's "!NAME!" or "%NAME%" again,
 // with 0 when it leaves them alone. Run with its own environment block.
-constexpr unsigned long kExpandsAgainExitCode = 3;
+constexpr unsigned long kExpandsAgainExitCode = 3;  // one digit
+static_assert(kExpandsAgainExitCode < 10, "written as one digit");
 std::wstring BuildExpansionProbeCommandLine(std::wstring_view systemDirectory);
 std::wstring BuildExpansionProbeEnvironment();
