@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "settings/message_table.h"
+#include "settings/ui_language_choice.h"
+#include "settings/uninstall.h"
 #include "support/files.h"
 #include "support/program_copy.h"
 #include "support/uninstall_run.h"
@@ -60,6 +63,35 @@ TEST_F(UninstallTest, AFolderNotKnownNotToBeAKnownFolderStays) {
     ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
     EXPECT_FALSE(FileExists(copy.exe()));
     EXPECT_TRUE(FolderExists(copy.folder()));
+}
+
+// A folder whose name Wine's interpreter would expand a second time
+// ("a%ERRORLEVEL%b" becomes "a0b", where a sibling copy stands): there the
+// automatic clean-up is refused before anything is promised; an interpreter
+// that leaves expanded values alone (Windows') deletes this copy. The sibling
+// stays either way.
+TEST_F(UninstallTest, APathTheInterpreterWouldExpandAgainNeverReachesASibling) {
+    ScratchFolder root(TempFolder() + L"\\kestrola-expand");
+    ASSERT_TRUE(root.ok());
+    ProgramCopy sibling(root / L"a0b");
+    ProgramCopy copy(root / L"a%ERRORLEVEL%b");
+    ASSERT_TRUE(sibling.ok());
+    ASSERT_TRUE(copy.ok());
+
+    ChildProcess uninstall;
+    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
+    ASSERT_TRUE(outcome.finalBox.has_value());
+    if (outcome.finalBox->text == LookUpMessage(UninstallByHand, UiLanguageEnglish)) {
+        EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(kUninstallByHandExitCode));
+        EXPECT_TRUE(CloseFolderWindows(L"a%ERRORLEVEL%b"));
+        EXPECT_TRUE(ChildProcessIds(uninstall.id(), L"cmd.exe").empty());
+        EXPECT_TRUE(FileExists(copy.exe()));
+    } else {
+        EXPECT_EQ(outcome.finalBox->text, LookUpMessage(UninstallDone, UiLanguageEnglish));
+        ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+        EXPECT_FALSE(FileExists(copy.exe()));
+    }
+    EXPECT_TRUE(FileExists(sibling.exe())) << "the clean-up reached the sibling";
 }
 
 }  // namespace
