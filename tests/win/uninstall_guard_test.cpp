@@ -187,16 +187,19 @@ public:
         wchar_t system[MAX_PATH] = {};
         GetSystemDirectoryW(system, MAX_PATH);
         interpreter_ = std::wstring(system) + L"\\cmd.exe";
+        Restore();  // after a run that ended without restoring
         ok_ = MoveFileW(interpreter_.c_str(), (interpreter_ + L".away").c_str()) &&
               CreateDirectoryW(interpreter_.c_str(), nullptr);
     }
-    ~InterpreterReplacedByAFolder() {
-        RemoveDirectoryW(interpreter_.c_str());
-        MoveFileW((interpreter_ + L".away").c_str(), interpreter_.c_str());
-    }
+    ~InterpreterReplacedByAFolder() { Restore(); }
     bool ok() const { return ok_; }
 
 private:
+    void Restore() {
+        if (GetFileAttributesW((interpreter_ + L".away").c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        RemoveDirectoryW(interpreter_.c_str());
+        MoveFileW((interpreter_ + L".away").c_str(), interpreter_.c_str());
+    }
     std::wstring interpreter_;
     bool ok_ = false;
 };
