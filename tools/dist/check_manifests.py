@@ -80,7 +80,7 @@ def check(dist, source):
         contents = {name: archive.read(name) for name in zip_entries}
     url = package.download_url(location, version, zip_name)
 
-    for wanted in (package.EXE_NAME, package.USER_README, "LICENSE"):
+    for wanted in (package.EXE_NAME, *package.companion_files.COMPANION_FILES):
         if wanted not in zip_entries:
             problems.append(f"zip: {wanted} missing")
     if package.EXE_NAME in contents and exe_version(contents[package.EXE_NAME]) != version:

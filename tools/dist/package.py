@@ -58,6 +58,8 @@ SCOOP_NOTES = ("Right-click an overlay on a secondary taskbar for the menu. "
 REMOTE_QUIT_MESSAGE = 0x8002
 MAIN_WINDOW_CLASS = "Vornik.Kestrola.Main"
 AUTOSTART_VALUE = "Vornik.Kestrola"
+# The user README among the companion files: its text names only files the zip holds.
+USER_README = "README.txt"
 # The earliest time a zip entry can hold.
 ZIP_EARLIEST = datetime.datetime(1980, 1, 1, tzinfo=datetime.timezone.utc)
 ZIP_MODE = 0o100644
