@@ -42,6 +42,10 @@ void OpenProgramFolder() {
 }  // namespace
 
 void App::ShowContextMenu() {
+    // A menu, or the uninstall's question or boxes, is on screen already: a
+    // second menu could nest an uninstall or write an autostart entry for a
+    // file about to go.
+    if (menuActive) return;
     HMENU menu = BuildMenu();
     const HWND previousForeground = GetForegroundWindow();
     POINT cursor = {};
@@ -64,7 +68,13 @@ void App::ShowContextMenu() {
     case CmdOpenFolder:
         OpenProgramFolder();
         return;
-    case CmdUninstall:
+    case CmdUninstall: {
+        // Refused while an uninstall started from the command line is asking.
+        const UninstallInProgress inProgress;
+        if (!inProgress.acquired()) {
+            RestoreForeground(previousForeground);
+            return;
+        }
         menuActive = true;
         if (ConfirmUninstall(popupWindow)) {
             const bool cleanupStarted = Uninstall(popupWindow);
@@ -75,6 +85,7 @@ void App::ShowContextMenu() {
         menuActive = false;
         RestoreForeground(previousForeground);
         return;
+    }
     default:
         break;
     }

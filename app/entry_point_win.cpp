@@ -26,9 +26,12 @@ int RunDiagnosticsMode() {
 }
 
 int RunUninstallMode() {
+    // Another uninstall's question or boxes are on screen: that one goes on.
+    const UninstallInProgress inProgress;
+    if (!inProgress.acquired()) return 1;
     if (!ConfirmUninstall(nullptr)) return 1;
-    CloseRunningInstance();
-    return Uninstall(nullptr) ? 0 : kUninstallByHandExitCode;
+    const InstanceStop instance = CloseRunningInstance();
+    return Uninstall(nullptr, instance) ? 0 : kUninstallByHandExitCode;
 }
 
 // Ends the running instance (before a package manager replaces its file).

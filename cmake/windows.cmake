@@ -40,7 +40,7 @@ endif()
 
 include(cmake/uiautomation.cmake)
 
-set(KESTROLA_SYSTEM_LIBS d2d1 dwrite ole32 oleaut32 uuid user32 gdi32 shell32 advapi32 version)
+set(KESTROLA_SYSTEM_LIBS d2d1 dwrite ole32 oleaut32 uuid user32 gdi32 shell32 advapi32 version bcrypt)
 
 # The version block and the manifest carry the project version; the copyright
 # line is the licence's.
@@ -56,6 +56,21 @@ configure_file(res/app.manifest.in ${KESTROLA_GENERATED_DIR}/app.manifest @ONLY)
 add_library(kestrola_core STATIC ${KESTROLA_PORTABLE_SOURCES} ${KESTROLA_WINDOWS_SOURCES})
 target_include_directories(kestrola_core PUBLIC ${CMAKE_SOURCE_DIR} ${KESTROLA_GENERATED_DIR})
 target_link_libraries(kestrola_core PUBLIC uiautomation_headers ${KESTROLA_SYSTEM_LIBS})
+
+# The hashes of the files the release zip carries beside the executable, from
+# the same script that gives `make dist` their bytes: uninstall removes only
+# files that are exactly these. The script runs at every build (it is quick);
+# the header changes only when a hash does.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(KESTROLA_COMPANION_DIR ${CMAKE_BINARY_DIR}/companion-files)
+add_custom_target(companion_file_hashes
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KESTROLA_COMPANION_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/dist/companion_files.py --out ${KESTROLA_COMPANION_DIR}
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${KESTROLA_COMPANION_DIR}
+          -DHEADER=${KESTROLA_GENERATED_DIR}/kestrola_companion_files.h -P ${CMAKE_SOURCE_DIR}/cmake/companion_hashes.cmake
+  BYPRODUCTS ${KESTROLA_GENERATED_DIR}/kestrola_companion_files.h
+  VERBATIM)
+add_dependencies(kestrola_core companion_file_hashes)
 
 add_executable(Vornik.Kestrola WIN32 app/main_win.cpp res/app.rc)
 target_link_libraries(Vornik.Kestrola PRIVATE kestrola_core)

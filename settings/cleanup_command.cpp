@@ -16,20 +16,52 @@ bool LessIgnoringCase(std::wstring_view a, std::wstring_view b) {
 
 std::wstring Expanded(const wchar_t* variable) { return std::wstring(L"!") + variable + L"!"; }
 
+// The executable's path, and the same with "\*" (which exists only for a
+// folder, also one reached through a link), each in quotes.
+std::wstring QuotedExe() { return L"\"" + Expanded(kCleanupExeVariable) + L"\""; }
+std::wstring QuotedExeAsFolder() { return L"\"" + Expanded(kCleanupExeVariable) + L"\\*\""; }
+
 // One pass: four groups, each an `if` without `else` in brackets of its own,
 // which Windows and Wine parse alike (Wine's interpreter mis-reads an
-// `else` inside brackets that more commands follow). The folder test
-// ("path\*" exists only for a folder, also one reached through a link) comes
+// `else` inside brackets that more commands follow). The folder test comes
 // right before `del`, after the wait, so that what stands there is looked at
 // last; `del /a:-l` skips reparse points.
 std::wstring CleanupPass() {
-    const std::wstring exe = L"\"" + Expanded(kCleanupExeVariable) + L"\"";
-    const std::wstring folder = L"\"" + Expanded(kCleanupExeVariable) + L"\\*\"";
+    const std::wstring exe = QuotedExe();
+    const std::wstring folder = QuotedExeAsFolder();
     const std::wstring done = std::wstring(L"(set ") + kCleanupDoneVariable + L"=1)";
     const std::wstring notDone = std::wstring(L"if not defined ") + kCleanupDoneVariable + L" ";
     return L"(if not exist " + exe + L" " + done + L") & (" + notDone + L"(set \"SystemRoot=" +
            Expanded(kCleanupSystemRootVariable) + L"\" & ping.exe -n 2 127.0.0.1 >nul & set \"SystemRoot=\")) & " +
            L"(if exist " + folder + L" " + done + L") & (" + notDone + L"(del /f /q /a:-l " + exe + L" >nul 2>nul))";
+}
+
+// After the passes: a plain file still at the path (the program started
+// again, the file could not be deleted) is shown to the user in its folder,
+// so that a leftover is never silent. `start` does not wait for Explorer.
+std::wstring LeftoverNotice() {
+    const std::wstring exe = QuotedExe();
+    const std::wstring system = Expanded(kCleanupSystemRootVariable);
+    return L"(if exist " + exe + L" (if not exist " + QuotedExeAsFolder() + L" (set \"SystemRoot=" + system +
+           L"\" & start \"\" \"" + system + L"\\explorer.exe\" /select," + exe + L")))";
+}
+
+std::wstring InterpreterLine(std::wstring_view systemDirectory) {
+    return L"\"" + std::wstring(systemDirectory) + L"\\cmd.exe\" /d /e:on /v:on /s /c \"";
+}
+
+// Sorted by name, ignoring case, as Windows expects; Unicode.
+std::wstring EnvironmentBlock(std::vector<std::wstring> entries) {
+    std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+        return LessIgnoringCase(NameOf(a), NameOf(b));
+    });
+    std::wstring block;
+    for (const std::wstring& entry : entries) {
+        block += entry;
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
 }
 }  // namespace
 
@@ -48,11 +80,12 @@ bool IsDriveRootText(std::wstring_view folder) { return folder.size() <= kDriveR
 bool CleanupCanHandle(std::wstring_view exePath) { return !exePath.empty() && exePath.size() <= kCleanupPathLimit; }
 
 std::wstring BuildCleanupCommandLine(std::wstring_view systemDirectory, bool removeFolder) {
-    std::wstring line = L"\"" + std::wstring(systemDirectory) + L"\\cmd.exe\" /d /v:on /s /c \"";
+    std::wstring line = InterpreterLine(systemDirectory);
     // Wine gives every process a SystemRoot of its own making.
     line += L"set \"SystemRoot=\"";
     const std::wstring pass = CleanupPass();
     for (int i = 0; i < kCleanupPasses; ++i) line += L" & " + pass;
+    line += L" & " + LeftoverNotice();
     if (removeFolder) line += L" & rmdir \"" + Expanded(kCleanupFolderVariable) + L"\" 2>nul";
     line += L"\"";
     return line;
@@ -60,20 +93,21 @@ std::wstring BuildCleanupCommandLine(std::wstring_view systemDirectory, bool rem
 
 std::wstring BuildCleanupEnvironment(std::wstring_view systemRoot, std::wstring_view exePath,
                                      std::wstring_view folder) {
-    std::vector<std::wstring> entries = {
+    return EnvironmentBlock({
         std::wstring(kCleanupExeVariable) + L"=" + std::wstring(exePath),
         std::wstring(kCleanupFolderVariable) + L"=" + std::wstring(folder),
         std::wstring(kCleanupSystemRootVariable) + L"=" + std::wstring(systemRoot),
-    };
-    // Windows expects the block sorted by name, ignoring case.
-    std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
-        return LessIgnoringCase(NameOf(a), NameOf(b));
     });
-    std::wstring block;
-    for (const std::wstring& entry : entries) {
-        block += entry;
-        block.push_back(L'\0');
-    }
-    block.push_back(L'\0');
-    return block;
 }
+
+bool MayBeExpandedAgain(std::wstring_view path) { return path.find_first_of(L"%!") != std::wstring_view::npos; }
+
+// VKP and VKQ hold "!VKR!" and "%VKR%"; VKR holds 1. Read once they stay as
+// they are; expanded again either becomes 1.
+std::wstring BuildExpansionProbeCommandLine(std::wstring_view systemDirectory) {
+    const std::wstring code(1, static_cast<wchar_t>(L'0' + kExpandsAgainExitCode));
+    return InterpreterLine(systemDirectory) + L"(if \"!VKP!\"==\"1\" exit " + code + L") & (if \"!VKQ!\"==\"1\" exit " +
+           code + L")\"";
+}
+
+std::wstring BuildExpansionProbeEnvironment() { return EnvironmentBlock({L"VKP=!VKR!", L"VKQ=%VKR%", L"VKR=1"}); }

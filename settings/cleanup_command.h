@@ -7,7 +7,13 @@
 // ended. The paths reach the command interpreter only through environment
 // variables of its own block, read with delayed expansion, so that no
 // character in them (% ! ^ & ( ) blanks) is ever parsed as part of the
-// command. The names are short because the command is long.
+// command. Windows' interpreter does not scan an expanded value again. Wine's
+// does: "%NAME%" and "!NAME!" inside a path are substituted once more, and
+// some names always have a value there (dynamic ones such as ERRORLEVEL, and
+// the done flag below once set), so a path with % or ! could name a sibling.
+// Such a path is handed to the interpreter only after a probe has shown that
+// it leaves expanded values alone. The names are short because the command
+// is long.
 constexpr wchar_t kCleanupExeVariable[] = L"VKE";
 constexpr wchar_t kCleanupFolderVariable[] = L"VKD";
 // The system folder, set as SystemRoot only around each wait (see below).
@@ -43,14 +49,27 @@ bool CleanupCanHandle(std::wstring_view exePath);
 // system directory, which is the current one) and deletes it. A folder at the
 // path (one that "path\*" finds) is never given to `del`, which on Windows
 // would delete the files in it: the clean-up ends there, as it does once the
-// path is empty. `del /a:-l` leaves reparse points alone. Afterwards (only
-// when `removeFolder`) the folder is removed if it is empty. AutoRun is off (/d).
+// path is empty. `del /a:-l` leaves reparse points alone. A plain file still
+// at the path after the passes is shown in its folder (Explorer's /select).
+// Afterwards (only when `removeFolder`) the folder is removed if it is empty.
+// AutoRun is off (/d); command extensions, which `if defined` needs and a
+// registry value can turn off, are on (/e:on).
 std::wstring BuildCleanupCommandLine(std::wstring_view systemDirectory, bool removeFolder);
 
 // The clean-up's own environment block (sorted, Unicode): the paths, the
-// system folder and nothing else. SystemRoot, which the echo requests need,
-// is set by the command only while ping runs (and cleared first), so that an
-// interpreter that expands an expanded path again (Wine's does) finds no
-// variable at all to expand a path's "%NAME%" with.
+// system folder and nothing else. SystemRoot, which the echo requests and
+// Explorer need, is set by the command only while they start (and cleared
+// first), so that few names have a value at any time.
 std::wstring BuildCleanupEnvironment(std::wstring_view systemRoot, std::wstring_view exePath,
                                      std::wstring_view folder);
+
+// Whether a path holds a character a re-expanding interpreter would act on.
+bool MayBeExpandedAgain(std::wstring_view path);
+
+// A one-line probe of the interpreter: it ends with
+// kExpandsAgainExitCode when it expands a value's "!NAME!" or "%NAME%" again,
+// with 0 when it leaves them alone. Run with its own environment block.
+constexpr unsigned long kExpandsAgainExitCode = 3;  // one digit
+static_assert(kExpandsAgainExitCode < 10, "written as one digit");
+std::wstring BuildExpansionProbeCommandLine(std::wstring_view systemDirectory);
+std::wstring BuildExpansionProbeEnvironment();

@@ -6,29 +6,17 @@
 #include <vector>
 
 #include "settings/cleanup_command.h"
+#include "settings/file_identity_win.h"
 #include "settings/uninstall.h"
-#include "settings/unique_file_handle_win.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
-// Opening a folder needs backup semantics; no access right is asked for, so
-// that folders the user may not list still tell who they are. A link is
-// followed: its target is the folder that would be compared.
+// A link is followed: its target is the folder that would be compared.
 std::optional<FolderIdentity> ReadFolderIdentity(const std::wstring& path) {
-    UniqueFileHandle folder(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!GetFileInformationByHandle(folder.get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return std::nullopt;
-    return FolderIdentity{info.dwVolumeSerialNumber,
-                          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    const std::optional<PathIdentity> found = ReadPathIdentity(path);
+    if (!found || !(found->attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+    return found->identity;
 }
 
 // Every known folder that has a path on this system (virtual ones have none

@@ -32,6 +32,24 @@ const MessageTexts kMessages[kMessageCount] = {
      L"месте. Удалите пакет командой:",
      L"The startup entry and settings have been removed. The program was installed by a package manager, so its "
      L"files stay in place. Remove the package with this command:"},
+    {L"Другая копия Vornik.Kestrola продолжает работать или запускаться при входе в Windows, поэтому её "
+     L"автозапуск и общие настройки оставлены. Файл этой программы удалится через несколько секунд после закрытия "
+     L"этого окна.",
+     L"Another copy of Vornik.Kestrola keeps running or starting with Windows, so its startup entry and the shared "
+     L"settings stay. This program file will be deleted a few seconds after you close this window."},
+    {L"Другая копия Vornik.Kestrola продолжает работать или запускаться при входе в Windows, поэтому её "
+     L"автозапуск и общие настройки оставлены. Файл этой программы не удастся удалить автоматически. Удалите его "
+     L"вручную: после закрытия этого окна откроется его папка, файл будет выделен.",
+     L"Another copy of Vornik.Kestrola keeps running or starting with Windows, so its startup entry and the shared "
+     L"settings stay. This program file cannot be deleted automatically. Delete it by hand: its folder opens with "
+     L"the file selected when you close this window."},
+    // The package's removal command follows on a line of its own.
+    {L"Другая копия Vornik.Kestrola продолжает работать или запускаться при входе в Windows, поэтому её "
+     L"автозапуск и общие настройки оставлены. Эта программа установлена менеджером пакетов, поэтому её файлы "
+     L"остаются на месте. Удалите пакет командой:",
+     L"Another copy of Vornik.Kestrola keeps running or starting with Windows, so its startup entry and the shared "
+     L"settings stay. This program was installed by a package manager, so its files stay in place. Remove the "
+     L"package with this command:"},
 };
 }  // namespace
 

@@ -16,9 +16,14 @@ enum MessageId : int {
     ErrorAutomationConnect = 9,
     UninstallByHand = 10,
     UninstallPackage = 11,
+    // The final boxes again, when another copy keeps its startup entry and
+    // the shared settings.
+    UninstallDoneOtherCopy = 12,
+    UninstallByHandOtherCopy = 13,
+    UninstallPackageOtherCopy = 14,
 };
 
-constexpr int kMessageCount = 12;
+constexpr int kMessageCount = 15;
 
 // The constant text of a message in a language; valid for the process's life.
 const wchar_t* LookUpMessage(MessageId id, UiLanguage language);

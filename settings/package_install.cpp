@@ -1,11 +1,8 @@
 #include "settings/package_install.h"
 
-#include <vector>
+#include "settings/cleanup_command.h"
 
 namespace {
-// The source winget names portable package folders after by default.
-constexpr std::wstring_view kWingetSourceSuffix = L"_Microsoft.Winget.Source_8wekyb3d8bbwe";
-
 wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 bool SameName(std::wstring_view a, std::wstring_view b) {
@@ -15,65 +12,39 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-bool EndsWithName(std::wstring_view text, std::wstring_view suffix) {
-    return text.size() > suffix.size() && SameName(text.substr(text.size() - suffix.size()), suffix);
+std::wstring_view LastComponent(std::wstring_view path) {
+    const size_t backslash = path.rfind(L'\\');
+    return backslash == std::wstring_view::npos ? path : path.substr(backslash + 1);
 }
 
-std::vector<std::wstring_view> Components(std::wstring_view path) {
-    std::vector<std::wstring_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = std::min(path.find(L'\\', start), path.size());
-        parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-std::wstring Joined(const std::vector<std::wstring_view>& parts, size_t count) {
-    std::wstring path;
-    for (size_t i = 0; i < count; ++i) {
-        if (i) path += L'\\';
-        path += parts[i];
-    }
-    return path;
-}
-
-// "<id>_<source>": the id is what comes before the default source's suffix,
-// else before the first underscore (sources' names have none).
-std::wstring WingetIdOf(std::wstring_view packageFolder) {
-    if (EndsWithName(packageFolder, kWingetSourceSuffix))
-        return std::wstring(packageFolder.substr(0, packageFolder.size() - kWingetSourceSuffix.size()));
-    return std::wstring(packageFolder.substr(0, packageFolder.find(L'_')));
-}
-
-PackageInstall Winget(std::wstring_view id) {
-    return {PackageManager::Winget, L"winget uninstall --id " + std::wstring(id) + L" --exact", {}};
+// A name that the removal command can carry as one word.
+bool IsPlainWord(std::wstring_view name) {
+    if (name.empty()) return false;
+    for (wchar_t c : name)
+        if (c <= L' ' || c == L'"' || c == L'&' || c == L'|' || c == L'<' || c == L'>' || c == L'^') return false;
+    return true;
 }
 }  // namespace
 
-std::optional<PackageInstall> DetectPackageInstall(std::wstring_view exePath) {
-    const std::vector<std::wstring_view> parts = Components(exePath);
-    if (parts.size() < 3) return std::nullopt;
-    const size_t file = parts.size() - 1;
-    for (size_t i = 0; i + 2 <= file; ++i) {
-        if (SameName(parts[i], L"WinGet")) {
-            const std::wstring_view kind = parts[i + 1];
-            if (SameName(kind, L"Links") && i + 2 == file) return Winget(kWingetPackageId);
-            if (SameName(kind, L"Packages") && i + 3 <= file) {
-                const std::wstring_view package = parts[i + 2];
-                const size_t underscore = package.find(L'_');
-                if (underscore != std::wstring_view::npos && underscore > 0) return Winget(WingetIdOf(package));
-            }
-        }
-    }
-    // The last "apps" folder with an app and a version folder below it.
-    for (size_t i = file; i-- > 0;) {
-        if (i + 3 <= file && SameName(parts[i], L"apps") && !parts[i + 1].empty() && !parts[i + 2].empty()) {
-            const std::wstring app(parts[i + 1]);
-            return PackageInstall{PackageManager::Scoop, L"scoop uninstall " + app,
-                                  Joined(parts, i + 2) + L"\\current"};
-        }
+std::wstring ScoopAppName(std::wstring_view exePath) {
+    // Walked up from the file: version folder, app folder, "apps".
+    const std::wstring version = GetDirectoryPart(exePath);
+    const std::wstring app = GetDirectoryPart(version);
+    const std::wstring apps = GetDirectoryPart(app);
+    if (LastComponent(version).empty() || !SameName(LastComponent(apps), L"apps")) return {};
+    const std::wstring_view name = LastComponent(app);
+    return IsPlainWord(name) ? std::wstring(name) : std::wstring();
+}
+
+std::optional<PackageInstall> JudgePackageInstall(const InstallRecords& records) {
+    for (const WingetRecord& record : records.winget)
+        if (record.locationIsExeFolder && IsPlainWord(record.packageId))
+            return PackageInstall{PackageManager::Winget, L"winget uninstall --id " + record.packageId + L" --exact"};
+    if (records.scoop.installJson && records.scoop.manifestJson) {
+        const std::wstring app = ScoopAppName(records.exePath);
+        if (!app.empty())
+            return PackageInstall{PackageManager::Scoop,
+                                  L"scoop uninstall " + app + (records.scoop.globalRoot ? L" --global" : L"")};
     }
     return std::nullopt;
 }

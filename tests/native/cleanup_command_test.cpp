@@ -62,9 +62,13 @@ TEST(CleanupCommand, ThirtyWrittenOutPassesWithoutLoopVariablesThenTheFolderOnly
     const std::wstring removed = BuildCleanupCommandLine(L"C:\\Windows\\system32", true);
     std::wstring passes = L"set \"SystemRoot=\"";
     for (int i = 0; i < 30; ++i) passes += L" & " + kPass;
-    EXPECT_EQ(kept, L"\"C:\\Windows\\system32\\cmd.exe\" /d /v:on /s /c \"" + passes + L"\"");
-    EXPECT_EQ(removed, L"\"C:\\Windows\\system32\\cmd.exe\" /d /v:on /s /c \"" + passes +
-                           L" & rmdir \"!VKD!\" 2>nul\"");
+    // A plain file still there after the passes is shown in its folder.
+    passes += L" & (if exist \"!VKE!\" (if not exist \"!VKE!\\*\" (set \"SystemRoot=!VKS!\" & start \"\" "
+              L"\"!VKS!\\explorer.exe\" /select,\"!VKE!\")))";
+    // Command extensions on: without them `if defined` does not parse.
+    const std::wstring interpreter = L"\"C:\\Windows\\system32\\cmd.exe\" /d /e:on /v:on /s /c \"";
+    EXPECT_EQ(kept, interpreter + passes + L"\"");
+    EXPECT_EQ(removed, interpreter + passes + L" & rmdir \"!VKD!\" 2>nul\"");
     for (const std::wstring& line : {kept, removed}) {
         // No loop and no immediate expansion: nothing a folder name can match.
         EXPECT_EQ(line.find(L'%'), std::wstring::npos);
@@ -89,6 +93,19 @@ TEST(CleanupCommand, PathsTheInterpreterCannotTakeAreLeftToTheUser) {
     EXPECT_FALSE(CleanupCanHandle(L"C:\\" + std::wstring(256, L'a')));  // "path\" would pass MAX_PATH - 1
     EXPECT_FALSE(CleanupCanHandle(L"C:\\" + std::wstring(297, L'a')));
     EXPECT_FALSE(CleanupCanHandle(L""));
+}
+
+// The probe's values, read once, stay as written; expanded a second time
+// they equal 1 and the probe ends with its own code.
+TEST(CleanupCommand, TheExpansionProbeComparesValuesThatOnlyASecondExpansionChanges) {
+    EXPECT_EQ(BuildExpansionProbeCommandLine(L"C:\\Windows\\system32"),
+              L"\"C:\\Windows\\system32\\cmd.exe\" /d /e:on /v:on /s /c \"(if \"!VKP!\"==\"1\" exit 3) & "
+              L"(if \"!VKQ!\"==\"1\" exit 3)\"");
+    EXPECT_EQ(EntriesOf(BuildExpansionProbeEnvironment()),
+              (std::vector<std::wstring>{L"VKP=!VKR!", L"VKQ=%VKR%", L"VKR=1"}));
+    EXPECT_TRUE(MayBeExpandedAgain(L"C:\\a%ERRORLEVEL%b\\Vornik.Kestrola.exe"));
+    EXPECT_TRUE(MayBeExpandedAgain(L"C:\\!VKG!\\Vornik.Kestrola.exe"));
+    EXPECT_FALSE(MayBeExpandedAgain(L"C:\\a^b & (c)\\Vornik.Kestrola.exe"));
 }
 
 TEST(CleanupCommand, EnvironmentHoldsOnlyThePathsAndTheSystemFolderSorted) {

@@ -7,43 +7,51 @@
 
 namespace {
 
-TEST(PackageInstall, ThePackageManagersFolderLayoutsNameTheirRemovalCommand) {
+const wchar_t kScoopExe[] = L"C:\\Users\\me\\scoop\\apps\\vornik-kestrola\\1.2.0\\Vornik.Kestrola.exe";
+const ScoopRecords kNoScoop = {};
+const ScoopRecords kScoop = {true, true, false};
+
+// The records decide; the path only names Scoop's app.
+TEST(PackageInstall, OnlyTheManagersRecordsMakeAPackage) {
     const struct {
-        const wchar_t* exePath;
-        const wchar_t* command;     // null: not a package manager's install
-        const wchar_t* confirming;  // what must exist for the guess to hold
+        const char* name;
+        InstallRecords records;
+        const wchar_t* command;  // null: an ordinary folder
     } cases[] = {
-        {L"C:\\Users\\me\\AppData\\Local\\Microsoft\\WinGet\\Packages\\"
-         L"Vornik.Kestrola_Microsoft.Winget.Source_8wekyb3d8bbwe\\Vornik.Kestrola.exe",
-         L"winget uninstall --id Vornik.Kestrola --exact", L""},
-        {L"C:\\Program Files\\WinGet\\Packages\\Some_Id_Microsoft.Winget.Source_8wekyb3d8bbwe\\bin\\Vornik.Kestrola.exe",
-         L"winget uninstall --id Some_Id --exact", L""},
-        {L"C:\\Users\\me\\AppData\\Local\\Microsoft\\winget\\packages\\Fork.Kestrola_private\\Vornik.Kestrola.exe",
-         L"winget uninstall --id Fork.Kestrola --exact", L""},
-        {L"C:\\Users\\me\\AppData\\Local\\Microsoft\\WinGet\\Links\\kestrola.exe",
-         L"winget uninstall --id Vornik.Kestrola --exact", L""},
-        {L"C:\\Users\\me\\scoop\\apps\\vornik-kestrola\\current\\Vornik.Kestrola.exe", L"scoop uninstall vornik-kestrola",
-         L"C:\\Users\\me\\scoop\\apps\\vornik-kestrola\\current"},
-        {L"D:\\scoop\\Apps\\vornik-kestrola\\1.2.0\\Vornik.Kestrola.exe", L"scoop uninstall vornik-kestrola",
-         L"D:\\scoop\\Apps\\vornik-kestrola\\current"},
-        // Look-alikes: too shallow, or no package folder of winget's form.
-        {L"D:\\apps\\Vornik.Kestrola.exe", nullptr, nullptr},
-        {L"D:\\apps\\kestrola\\Vornik.Kestrola.exe", nullptr, nullptr},
-        {L"C:\\WinGet\\Packages\\Vornik.Kestrola.exe", nullptr, nullptr},
-        {L"C:\\WinGet\\Packages\\NoSource\\Vornik.Kestrola.exe", nullptr, nullptr},
-        {L"C:\\WinGet\\Links\\sub\\Vornik.Kestrola.exe", nullptr, nullptr},
-        {L"C:\\Tools\\Vornik.Kestrola.exe", nullptr, nullptr},
-        {L"Vornik.Kestrola.exe", nullptr, nullptr},
+        {"scoop version folder", {kScoopExe, kScoop, {}}, L"scoop uninstall vornik-kestrola"},
+        {"scoop through current",
+         {L"C:\\Users\\me\\scoop\\apps\\vornik-kestrola\\current\\Vornik.Kestrola.exe", kScoop, {}},
+         L"scoop uninstall vornik-kestrola"},
+        {"scoop global", {L"C:\\ProgramData\\scoop\\apps\\vornik-kestrola\\1.2.0\\Vornik.Kestrola.exe", {true, true, true}, {}},
+         L"scoop uninstall vornik-kestrola --global"},
+        // A root below a folder that is itself called "apps": the name is
+        // taken from the folders right above the file.
+        {"scoop root under apps", {L"D:\\apps\\scoop\\apps\\vornik-kestrola\\1.2.0\\Vornik.Kestrola.exe", kScoop, {}},
+         L"scoop uninstall vornik-kestrola"},
+        {"scoop without install.json", {kScoopExe, {false, true, false}, {}}, nullptr},
+        {"scoop without manifest.json", {kScoopExe, {true, false, false}, {}}, nullptr},
+        {"records outside scoop's layout", {L"D:\\apps\\kestrola\\Vornik.Kestrola.exe", kScoop, {}}, nullptr},
+        {"look-alike current folder",
+         {L"D:\\tools\\apps\\kestrola\\current\\Vornik.Kestrola.exe", kNoScoop, {}}, nullptr},
+        {"winget entry for this folder",
+         {L"D:\\Portable\\Kestrola\\Vornik.Kestrola.exe", kNoScoop, {{L"Other.App", false}, {L"Vornik.Kestrola", true}}},
+         L"winget uninstall --id Vornik.Kestrola --exact"},
+        {"winget folder name without entry",
+         {L"C:\\Users\\me\\AppData\\Local\\Microsoft\\WinGet\\Packages\\Old_copy\\Vornik.Kestrola.exe", kNoScoop,
+          {{L"Vornik.Kestrola", false}}},
+         nullptr},
+        {"winget entry with an id that is no word", {L"D:\\k\\Vornik.Kestrola.exe", kNoScoop, {{L"a b", true}}}, nullptr},
+        {"nothing", {L"C:\\Tools\\Vornik.Kestrola.exe", kNoScoop, {}}, nullptr},
+        {"file name only", {L"Vornik.Kestrola.exe", kScoop, {}}, nullptr},
     };
     for (const auto& c : cases) {
-        const std::optional<PackageInstall> install = DetectPackageInstall(c.exePath);
+        const std::optional<PackageInstall> install = JudgePackageInstall(c.records);
         if (!c.command) {
-            EXPECT_FALSE(install.has_value()) << testing::PrintToString(c.exePath);
+            EXPECT_FALSE(install.has_value()) << c.name;
             continue;
         }
-        ASSERT_TRUE(install.has_value()) << testing::PrintToString(c.exePath);
-        EXPECT_EQ(install->removalCommand, c.command);
-        EXPECT_EQ(install->confirmingPath, c.confirming);
+        ASSERT_TRUE(install.has_value()) << c.name;
+        EXPECT_EQ(install->removalCommand, c.command) << c.name;
     }
 }
 

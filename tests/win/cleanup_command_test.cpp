@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "settings/cleanup_command.h"
 #include "settings/uninstall.h"
 #include "support/files.h"
 #include "support/process.h"
@@ -47,13 +48,16 @@ CleanupRun RunCleanupCountingWaits(const std::wstring& exe, const std::wstring& 
 // folders a loop variable "%i" would have given on its first pass. The
 // variable x holds a command that would create the probe folder if any part
 // of a path were ever expanded and parsed.
+// The sibling "a0b" is where "a%ERRORLEVEL%b" leads once expanded again.
+constexpr const wchar_t* kDecoys[] = {L"1", L"a1b", L"U 1", L"a0b"};
+
 class CleanupCommandTest : public testing::TestWithParam<const wchar_t*> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(base.ok());
         probe = base / L"injected";
         SetEnvironmentVariableW(L"x", (L"\" & mkdir \"" + probe + L"\" & \"").c_str());
-        for (const wchar_t* decoy : {L"1", L"a1b", L"U 1"}) {
+        for (const wchar_t* decoy : kDecoys) {
             ASSERT_TRUE(CreateDirectoryW((base / decoy).c_str(), nullptr));
             ASSERT_TRUE(WriteTextFile(base / decoy + L"\\" + kExeName, "decoy"));
         }
@@ -63,7 +67,7 @@ protected:
 
     void ExpectDecoysKept() {
         EXPECT_FALSE(FolderExists(probe)) << "a command hidden in the path ran";
-        for (const wchar_t* decoy : {L"1", L"a1b", L"U 1"})
+        for (const wchar_t* decoy : kDecoys)
             EXPECT_TRUE(FileExists(base / decoy + L"\\" + kExeName)) << "decoy in " << testing::PrintToString(decoy);
         EXPECT_TRUE(FileExists(base / kExeName));
     }
@@ -78,13 +82,19 @@ TEST_P(CleanupCommandTest, DeletesExactlyTheExecutableAndItsEmptiedFolderWithOne
     ASSERT_TRUE(WriteTextFile(folder + L"\\" + kExeName, "MZ"));
 
     const CleanupRun run = RunCleanupCountingWaits(folder + L"\\" + kExeName, folder, true);
-    ASSERT_TRUE(run.started);
+    ExpectDecoysKept();
+    if (!run.started) {
+        // Refused only for a path an interpreter that expands values again
+        // (Wine's; the probe tells) could misread, and then nothing is touched.
+        EXPECT_TRUE(MayBeExpandedAgain(GetParam()));
+        EXPECT_TRUE(FileExists(folder + L"\\" + kExeName));
+        return;
+    }
     ASSERT_TRUE(run.ended);
     EXPECT_FALSE(FileExists(folder + L"\\" + kExeName));
     EXPECT_FALSE(FolderExists(folder));
     // Deleted in the first pass; the other 29 see the empty path and stop.
     EXPECT_EQ(run.waits, 1u);
-    ExpectDecoysKept();
 }
 
 TEST_P(CleanupCommandTest, LeavesTheFolderWithASiblingUntouched) {
@@ -94,16 +104,18 @@ TEST_P(CleanupCommandTest, LeavesTheFolderWithASiblingUntouched) {
     ASSERT_TRUE(WriteTextFile(folder + L"\\notes.txt", "keep me"));
 
     const CleanupRun run = RunCleanupCountingWaits(folder + L"\\" + kExeName, folder, true);
-    ASSERT_TRUE(run.ended);
-    EXPECT_FALSE(FileExists(folder + L"\\" + kExeName));
     EXPECT_EQ(ReadTextFile(folder + L"\\notes.txt"), std::optional<std::string>("keep me"));
     ExpectDecoysKept();
+    if (!run.started) return;
+    ASSERT_TRUE(run.ended);
+    EXPECT_FALSE(FileExists(folder + L"\\" + kExeName));
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderNames, CleanupCommandTest,
                          testing::Values(L"%TEMP%", L"%x%", L"!x!", L"!TEMP!", L"a^b", L"a&b", L"(a)", L"a)b(",
                                          L"two  spaces", L"a & (b) ^ %c% !d!", L"U %i", L"a%ib", L"%SystemRoot%",
-                                         L"Программа Кестрола", L"emoji \U0001F600 pair"));
+                                         L"Программа Кестрола", L"emoji \U0001F600 pair",
+                                         L"a%ERRORLEVEL%b", L"!VKG!", L"a!VKS!b"));
 
 TEST(CleanupCommand, RetriesWhileTheExecutableIsLocked) {
     ScratchFolder folder(TempFolder() + L"\\kestrola-cleanup-locked");

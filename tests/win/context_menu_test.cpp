@@ -389,6 +389,15 @@ TEST_F(ContextMenu, UninstallAsksWithNoAsDefaultThenRemovesEverything) {
     EXPECT_FALSE(FileExists(report));
     EXPECT_FALSE(FolderExists(reportFolder.path()));
     EXPECT_TRUE(FileExists(copy.exe()));
+    // Meanwhile a right click on the overlay opens no menu (whose autostart
+    // item would register a file about to go), and a second uninstall ends
+    // at once without a question.
+    const RECT rect = WindowRect(overlay);
+    RightClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    EXPECT_EQ(WaitForMenuWindow(program.id(), 2000), nullptr) << "a menu opened under the uninstall's box";
+    ChildProcess second;
+    ASSERT_TRUE(copy.Start(second, L"--uninstall"));
+    EXPECT_EQ(second.WaitForExit(kWaitMs), std::optional<DWORD>(1)) << "a second uninstall went on";
 
     PressButton(done->window, IDOK);
     EXPECT_EQ(program.WaitForExit(kWaitMs), std::optional<DWORD>(0));

@@ -46,7 +46,7 @@ TEST_F(ExecutableImage, IsA64BitGuiProgram) {
 }
 
 TEST_F(ExecutableImage, ImportsOnlySystemLibraries) {
-    const std::set<std::string> system = {"advapi32.dll", "d2d1.dll", "dwrite.dll", "gdi32.dll",
+    const std::set<std::string> system = {"advapi32.dll", "bcrypt.dll", "d2d1.dll", "dwrite.dll", "gdi32.dll",
                                           "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
                                           "shell32.dll", "user32.dll", "version.dll"};
     const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
@@ -63,7 +63,7 @@ TEST_F(ExecutableImage, ImportsOnlySystemLibraries) {
 
 // The shipped image is the size-optimised, stripped release build: no symbol
 // table, no debug sections (their long names are kept in a string table the
-// section headers point at with "/<offset>"), and at most 300 KB.
+// section headers point at with "/<offset>"), and at most 320 KB.
 TEST_F(ExecutableImage, IsStrippedAndSmall) {
     EXPECT_EQ(nt->FileHeader.PointerToSymbolTable, 0u);
     EXPECT_EQ(nt->FileHeader.NumberOfSymbols, 0u);
@@ -74,7 +74,7 @@ TEST_F(ExecutableImage, IsStrippedAndSmall) {
         EXPECT_NE(name.rfind(".debug", 0), 0u) << name;
         EXPECT_NE(name.rfind("/", 0), 0u) << "section with a long name (debug data): " << name;
     }
-    EXPECT_LE(bytes.size(), 300u * 1024u);
+    EXPECT_LE(bytes.size(), 320u * 1024u);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "settings/message_table.h"
 #include "settings/ui_language_choice.h"
 #include "settings/uninstall.h"
+#include "settings/unique_file_handle_win.h"
 #include "support/fake_shell.h"
 #include "support/program_copy.h"
+#include "support/uninstall_run.h"
 
 using namespace testsupport;
 
@@ -22,61 +24,25 @@ namespace {
 constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kCleanupMs = 60000;
 
-struct UninstallOutcome {
-    std::optional<MessageBoxInfo> finalBox;
-    std::optional<DWORD> exitCode;
-};
+class UninstallGuard : public UninstallTest {};
 
-// `--uninstall` of the copy answered Yes; the final box is read and closed.
-UninstallOutcome UninstallAnsweringYes(const std::wstring& exe, ChildProcess& uninstall) {
-    UninstallOutcome outcome;
-    if (!uninstall.Start(exe, L"--uninstall")) return outcome;
-    const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
-    if (!question) return outcome;
-    PressButton(question->window, IDYES);
-    WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs);
-    outcome.finalBox = WaitForMessageBox(uninstall.id(), kWaitMs);
-    if (outcome.finalBox) PressButton(outcome.finalBox->window, IDOK);
-    outcome.exitCode = uninstall.WaitForExit(kWaitMs);
-    return outcome;
-}
-
-class UninstallGuard : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(registration.ok());
-        SetUserString(kSettingsKey, kLanguageValue, L"en");
-    }
-    void TearDown() override {
-        DeleteUserValue(kRunKey, kAutostartValue);
-        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
-        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
-    }
-    fakeshell::DoubleRegistration registration;
-};
-
-// Explorer windows titled with the folder name (Wine's explorer titles its
-// window with the folder it shows), closed as the user would.
-bool CloseFolderWindows(const std::wstring& folderName) {
-    std::vector<HWND> shown;
-    const bool found = WaitUntil(
-        [&] {
-            for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, folderName.c_str()); window;
-                 window = FindWindowExW(nullptr, window, nullptr, folderName.c_str()))
-                if (IsWindowVisible(window)) shown.push_back(window);
-            return !shown.empty();
-        },
-        kWaitMs);
-    for (HWND window : shown) {
-        DWORD id = 0;
-        GetWindowThreadProcessId(window, &id);
-        HANDLE explorer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        if (!explorer) continue;
-        if (WaitForSingleObject(explorer, kWaitMs) != WAIT_OBJECT_0) TerminateProcess(explorer, 0);
-        CloseHandle(explorer);
-    }
-    return found;
+// The user is told to delete the file by hand, the exit code says so, its
+// folder opens with the file selected (Explorer started by the uninstall),
+// and no clean-up runs.
+void ExpectLeftToTheUser(const UninstallOutcome& outcome, const ChildProcess& uninstall, const std::wstring& exe,
+                         MessageId text = UninstallByHand) {
+    ASSERT_TRUE(outcome.finalBox.has_value());
+    EXPECT_EQ(outcome.finalBox->text, LookUpMessage(text, UiLanguageEnglish));
+    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(kUninstallByHandExitCode));
+    std::optional<std::wstring> explorerCommand;
+    for (DWORD explorer : ChildProcessIds(uninstall.id(), L"explorer.exe")) explorerCommand = ProcessCommandLine(explorer);
+    const std::wstring folder = exe.substr(0, exe.rfind(L'\\'));
+    EXPECT_TRUE(CloseFolderWindows(folder.substr(folder.rfind(L'\\') + 1)));
+    ASSERT_TRUE(explorerCommand.has_value());
+    EXPECT_NE(explorerCommand->find(L"/select,\"" + exe + L"\""), std::wstring::npos)
+        << testing::PrintToString(*explorerCommand);
+    EXPECT_TRUE(ChildProcessIds(uninstall.id(), L"cmd.exe").empty());
+    EXPECT_TRUE(FileExists(exe));
 }
 
 // A path the command interpreter cannot take (one unit more than its limit;
@@ -105,80 +71,8 @@ TEST_F(UninstallGuard, APathTooLongForTheCleanupIsLeftToTheUserWithItsFolderOpen
     SetUserString(kRunKey, kAutostartValue, L"\"" + copy.exe() + L"\"");
 
     ChildProcess uninstall;
-    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
-    ASSERT_TRUE(outcome.finalBox.has_value());
-    EXPECT_EQ(outcome.finalBox->text, LookUpMessage(UninstallByHand, UiLanguageEnglish));
-    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(kUninstallByHandExitCode));
-    std::optional<std::wstring> explorerCommand;
-    for (DWORD explorer : ChildProcessIds(uninstall.id(), L"explorer.exe"))
-        explorerCommand = ProcessCommandLine(explorer);
-    EXPECT_TRUE(CloseFolderWindows(folder.substr(folder.rfind(L'\\') + 1)));
-    ASSERT_TRUE(explorerCommand.has_value());
-    EXPECT_NE(explorerCommand->find(L"/select,\"" + copy.exe() + L"\""), std::wstring::npos)
-        << testing::PrintToString(*explorerCommand);
+    ExpectLeftToTheUser(UninstallAnsweringYes(copy.exe(), uninstall), uninstall, copy.exe());
     EXPECT_FALSE(ReadUserString(kRunKey, kAutostartValue).has_value());
-    EXPECT_TRUE(ChildProcessIds(uninstall.id(), L"cmd.exe").empty());
-    EXPECT_TRUE(FileExists(copy.exe()));
-}
-
-// Folders a package manager owns: the registry is cleaned as always, the
-// files stay, and the final box names the manager's removal command.
-struct PackageCase {
-    const char* name;
-    const wchar_t* programFolder;  // under the test's temp folder
-    const wchar_t* extraFolder;    // what the manager keeps beside it, or null
-    const wchar_t* command;
-};
-
-class PackageManagerUninstall : public UninstallGuard, public testing::WithParamInterface<PackageCase> {};
-
-TEST_P(PackageManagerUninstall, KeepsTheFilesAndNamesTheRemovalCommand) {
-    const PackageCase& c = GetParam();
-    ScratchFolder root(TempFolder() + L"\\kestrola-package");
-    ASSERT_TRUE(root.ok());
-    ProgramCopy copy(root / c.programFolder);
-    ASSERT_TRUE(copy.ok());
-    if (c.extraFolder) {
-        ASSERT_EQ(SHCreateDirectoryExW(nullptr, (root / c.extraFolder).c_str(), nullptr), ERROR_SUCCESS);
-    }
-    SetUserString(kRunKey, kAutostartValue, L"\"" + copy.exe() + L"\"");
-
-    ChildProcess uninstall;
-    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
-    ASSERT_TRUE(outcome.finalBox.has_value());
-    EXPECT_EQ(outcome.finalBox->text,
-              std::wstring(LookUpMessage(UninstallPackage, UiLanguageEnglish)) + L"\n\n" + c.command);
-    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
-    EXPECT_FALSE(ReadUserString(kRunKey, kAutostartValue).has_value());
-    EXPECT_FALSE(ReadUserString(kSettingsKey, kLanguageValue).has_value());
-    EXPECT_TRUE(ChildProcessIds(uninstall.id(), L"cmd.exe").empty());
-    EXPECT_TRUE(FileExists(copy.exe()));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    WingetAndScoop, PackageManagerUninstall,
-    testing::Values(PackageCase{"Winget",
-                                L"Microsoft\\WinGet\\Packages\\Vornik.Kestrola_Microsoft.Winget.Source_8wekyb3d8bbwe",
-                                nullptr, L"winget uninstall --id Vornik.Kestrola --exact"},
-                    PackageCase{"Scoop", L"scoop\\apps\\vornik-kestrola\\1.0.0",
-                                L"scoop\\apps\\vornik-kestrola\\current", L"scoop uninstall vornik-kestrola"}),
-    [](const testing::TestParamInfo<PackageCase>& info) { return std::string(info.param.name); });
-
-// Scoop's layout without its "current" link is an ordinary folder that
-// happens to be called "apps": removed as usual.
-TEST_F(UninstallGuard, AnAppsFolderWithoutScoopsCurrentLinkIsAnOrdinaryFolder) {
-    ScratchFolder root(TempFolder() + L"\\kestrola-apps");
-    ASSERT_TRUE(root.ok());
-    ProgramCopy copy(root / L"apps\\tools\\kestrola");
-    ASSERT_TRUE(copy.ok());
-    ChildProcess uninstall;
-    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
-    ASSERT_TRUE(outcome.finalBox.has_value());
-    EXPECT_EQ(outcome.finalBox->text, LookUpMessage(UninstallDone, UiLanguageEnglish));
-    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
-    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
-    EXPECT_FALSE(FileExists(copy.exe()));
-    EXPECT_FALSE(FolderExists(copy.folder()));
 }
 
 // Every thread of a process stopped (or let go again), so that it cannot
@@ -231,6 +125,103 @@ TEST_F(UninstallGuard, WaitsForTheRunningInstanceToEndBeforeGoingOn) {
     EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(0));
     ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
     EXPECT_FALSE(FileExists(copy.exe()));
+}
+
+// An instance of this copy that does not end within the wait may still hold
+// the file: the user is told at once instead of the promise.
+TEST_F(UninstallGuard, AnInstanceOfThisCopyThatDoesNotEndLeavesTheFileToTheUser) {
+    ProgramCopy copy(TempFolder() + L"\\kestrola-stuck\\Program");
+    ASSERT_TRUE(copy.ok());
+    ChildProcess running;
+    ASSERT_TRUE(copy.Start(running));
+    ASSERT_NE(copy.WaitForPopupWindow(running, kWaitMs), nullptr);
+    SetThreadsSuspended(running.id(), true);
+
+    ChildProcess uninstall;
+    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
+    SetThreadsSuspended(running.id(), false);
+    EXPECT_EQ(running.WaitForExit(kWaitMs), std::optional<DWORD>(0)) << "the quit request was not posted";
+    ExpectLeftToTheUser(outcome, uninstall, copy.exe());
+}
+
+// The file held open without delete sharing stands for any file this user
+// may not delete (Wine grants every right; a share mode it does enforce):
+// the open for DELETE fails before the promise.
+TEST_F(UninstallGuard, AFileThatCannotBeDeletedGetsTheByHandBoxInsteadOfThePromise) {
+    ProgramCopy copy(TempFolder() + L"\\kestrola-held\\Program");
+    ASSERT_TRUE(copy.ok());
+    UniqueFileHandle held(CreateFileW(copy.exe().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+    ASSERT_TRUE(held);
+
+    ChildProcess uninstall;
+    ExpectLeftToTheUser(UninstallAnsweringYes(copy.exe(), uninstall), uninstall, copy.exe());
+}
+
+// The file became undeletable after the promise: when its passes end with
+// the file still there, the clean-up itself opens its folder.
+TEST_F(UninstallGuard, AFileThatBecameUndeletableAfterThePromiseIsShownByTheCleanup) {
+    ProgramCopy copy(TempFolder() + L"\\kestrola-late\\Program");
+    ASSERT_TRUE(copy.ok());
+    ChildProcess uninstall;
+    const auto done = UninstallUntilFinalBox(copy.exe(), uninstall);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->text, LookUpMessage(UninstallDone, UiLanguageEnglish));
+    UniqueFileHandle held(CreateFileW(copy.exe().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+    ASSERT_TRUE(held);
+    PressButton(done->window, IDOK);
+    EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(0));
+    const std::vector<DWORD> cleanups = ChildProcessIds(uninstall.id(), L"cmd.exe");
+    ASSERT_EQ(cleanups.size(), 1u);
+    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+    EXPECT_TRUE(CloseFolderWindows(L"Program")) << "the leftover was not shown";
+    EXPECT_TRUE(FileExists(copy.exe()));
+}
+
+// The interpreter put out of reach while the promise is on screen (a folder
+// in its place): the clean-up cannot start, and the user is told so.
+class InterpreterReplacedByAFolder {
+public:
+    InterpreterReplacedByAFolder() {
+        wchar_t system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        interpreter_ = std::wstring(system) + L"\\cmd.exe";
+        Restore();  // after a run that ended without restoring
+        ok_ = MoveFileW(interpreter_.c_str(), (interpreter_ + L".away").c_str()) &&
+              CreateDirectoryW(interpreter_.c_str(), nullptr);
+    }
+    ~InterpreterReplacedByAFolder() { Restore(); }
+    bool ok() const { return ok_; }
+
+private:
+    void Restore() {
+        if (GetFileAttributesW((interpreter_ + L".away").c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        RemoveDirectoryW(interpreter_.c_str());
+        MoveFileW((interpreter_ + L".away").c_str(), interpreter_.c_str());
+    }
+    std::wstring interpreter_;
+    bool ok_ = false;
+};
+
+TEST_F(UninstallGuard, ACleanupThatDoesNotStartIsToldAndTheFileLeftToTheUser) {
+    ProgramCopy copy(TempFolder() + L"\\kestrola-nostart\\Program");
+    ASSERT_TRUE(copy.ok());
+    ChildProcess uninstall;
+    const auto done = UninstallUntilFinalBox(copy.exe(), uninstall);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->text, LookUpMessage(UninstallDone, UiLanguageEnglish));
+    UninstallOutcome outcome;
+    {
+        InterpreterReplacedByAFolder replaced;
+        ASSERT_TRUE(replaced.ok());
+        PressButton(done->window, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(done->window) || !IsWindowVisible(done->window); }, kWaitMs));
+        outcome.finalBox = WaitForMessageBox(uninstall.id(), kWaitMs);
+    }
+    if (outcome.finalBox) PressButton(outcome.finalBox->window, IDOK);
+    outcome.exitCode = uninstall.WaitForExit(kWaitMs);
+    ExpectLeftToTheUser(outcome, uninstall, copy.exe());
 }
 
 // A program folder that is itself a link: removing it would remove the link,

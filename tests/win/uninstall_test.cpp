@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/app_identity.h"
 #include "diag/diagnostics_report.h"
@@ -12,6 +13,7 @@
 #include "support/fake_shell.h"
 #include "support/menus.h"
 #include "support/program_copy.h"
+#include "support/uninstall_run.h"
 
 using namespace testsupport;
 
@@ -29,22 +31,14 @@ bool SettingsKeyExists() {
 }
 
 // `--uninstall` of a copy of the real program in a folder of its own.
-class UninstallCommand : public testing::Test {
+class UninstallCommand : public UninstallTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(registration.ok());
+        UninstallTest::SetUp();
         ASSERT_TRUE(copy.ok());
         ASSERT_TRUE(WriteTextFile(copy.folder() + L"\\notes.txt", "the user's own file"));
     }
-    void TearDown() override {
-        for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
-            for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
-                DeleteUserValue(key, name);
-        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
-        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
-    }
 
-    fakeshell::DoubleRegistration registration;
     ProgramCopy copy{TempFolder() + L"\\kestrola-uninstall\\Program"};
 };
 
@@ -106,6 +100,58 @@ TEST_F(UninstallCommand, StopsTheRunningInstanceThenRemovesEverythingButOtherFil
     EXPECT_EQ(ReadTextFile(copy.folder() + L"\\notes.txt"), std::optional<std::string>("the user's own file"));
 }
 
+// The zip's layout: the executable with the companion files the build took
+// from the same script as the release zip (beside the tests). As shipped they
+// go with it and so does the folder; a README the user edited stays, and
+// keeps the folder.
+std::vector<std::wstring> CompanionFiles() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(BesideTests(L"companion-files\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+class ZipLayoutUninstall : public UninstallTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ZipLayoutUninstall, ShippedCompanionFilesGoWithTheFolderAnEditedOneKeepsIt) {
+    const bool readmeEdited = GetParam();
+    ProgramCopy copy(TempFolder() + L"\\kestrola-zip\\Vornik.Kestrola");
+    ASSERT_TRUE(copy.ok());
+    const std::vector<std::wstring> companions = CompanionFiles();
+    ASSERT_GE(companions.size(), 2u) << "README and licence expected beside the tests";
+    for (const std::wstring& name : companions)
+        ASSERT_TRUE(CopyFileW(BesideTests(L"companion-files\\" + name).c_str(), (copy.folder() + L"\\" + name).c_str(),
+                              TRUE));
+    const std::wstring readme = copy.folder() + L"\\README.txt";
+    const std::optional<std::string> shipped = ReadTextFile(readme);
+    ASSERT_TRUE(shipped.has_value());
+    if (readmeEdited) {
+        ASSERT_TRUE(WriteTextFile(readme, *shipped + "my notes\r\n"));
+    }
+
+    ChildProcess uninstall;
+    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
+    ASSERT_TRUE(outcome.finalBox.has_value());
+    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
+    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+    EXPECT_FALSE(FileExists(copy.exe()));
+    EXPECT_EQ(FolderExists(copy.folder()), readmeEdited);
+    if (!readmeEdited) return;
+    EXPECT_TRUE(FileExists(readme));
+    for (const std::wstring& name : companions) {
+        const bool kept = FileExists(copy.folder() + L"\\" + name);
+        EXPECT_EQ(kept, name == L"README.txt") << testing::PrintToString(name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AsShippedAndEdited, ZipLayoutUninstall, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Edited" : "AsShipped"; });
+
 // The program lying directly in a known folder, which the test redirects to a
 // folder of the prefix (Wine links the real ones to the home folder).
 struct KnownFolderCase {
@@ -115,13 +161,13 @@ struct KnownFolderCase {
     const wchar_t* shellFolderValue;
 };
 
-class KnownFolderUninstall : public testing::TestWithParam<KnownFolderCase> {
+class KnownFolderUninstall : public UninstallTest, public testing::WithParamInterface<KnownFolderCase> {
 protected:
     static constexpr wchar_t kUserShellFolders[] =
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
     void SetUp() override {
-        ASSERT_TRUE(registration.ok());
+        UninstallTest::SetUp();
         ASSERT_TRUE(copy.ok());
         wchar_t saved[MAX_PATH] = {};
         DWORD size = sizeof(saved);
@@ -136,33 +182,29 @@ protected:
             SetShellFolder(*original);
         else
             DeleteUserValue(kUserShellFolders, GetParam().shellFolderValue);
+        UninstallTest::TearDown();
     }
     void SetShellFolder(const std::wstring& path) {
         RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, GetParam().shellFolderValue, REG_EXPAND_SZ, path.c_str(),
                         static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
     }
 
-    fakeshell::DoubleRegistration registration;
+    // Deleted, the folder kept.
+    void ExpectUninstalledKeepingTheFolder() {
+        ChildProcess uninstall;
+        const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
+        ASSERT_TRUE(outcome.finalBox.has_value());
+        EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
+        ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+        EXPECT_FALSE(FileExists(copy.exe()));
+        EXPECT_TRUE(FolderExists(copy.folder()));
+    }
+
     ProgramCopy copy{TempFolder() + L"\\kestrola-known-folders\\" + GetParam().folderName};
     std::optional<std::wstring> original;
 };
 
-TEST_P(KnownFolderUninstall, DeletesTheExecutableAndKeepsTheFolder) {
-    ChildProcess uninstall;
-    ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
-    const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
-    ASSERT_TRUE(question.has_value());
-    PressButton(question->window, IDYES);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
-    const auto done = WaitForMessageBox(uninstall.id(), kWaitMs);
-    ASSERT_TRUE(done.has_value());
-    PressButton(done->window, IDOK);
-    EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(0));
-
-    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
-    EXPECT_FALSE(FileExists(copy.exe()));
-    EXPECT_TRUE(FolderExists(copy.folder()));
-}
+TEST_P(KnownFolderUninstall, DeletesTheExecutableAndKeepsTheFolder) { ExpectUninstalledKeepingTheFolder(); }
 
 // The known folder registered by another spelling of the same path (the 8.3
 // short name): the program's folder is still recognised, by identity.
@@ -175,20 +217,7 @@ TEST_P(KnownFolderUninstall, RecognisesTheFolderRegisteredByItsShortName) {
     if (KnownFolderPath(*GetParam().id) != shortPath) GTEST_SKIP() << "the known folder's path is given long here";
     ASSERT_NE(std::wstring(shortPath), copy.folder());
 
-    ChildProcess uninstall;
-    ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
-    const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
-    ASSERT_TRUE(question.has_value());
-    PressButton(question->window, IDYES);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs));
-    const auto done = WaitForMessageBox(uninstall.id(), kWaitMs);
-    ASSERT_TRUE(done.has_value());
-    PressButton(done->window, IDOK);
-    EXPECT_EQ(uninstall.WaitForExit(kWaitMs), std::optional<DWORD>(0));
-
-    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
-    EXPECT_FALSE(FileExists(copy.exe()));
-    EXPECT_TRUE(FolderExists(copy.folder()));
+    ExpectUninstalledKeepingTheFolder();
 }
 
 INSTANTIATE_TEST_SUITE_P(

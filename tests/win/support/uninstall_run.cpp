@@ -1,0 +1,66 @@
+#include "support/uninstall_run.h"
+
+#include "settings/autostart.h"
+#include "settings/ui_language_choice.h"
+
+namespace testsupport {
+
+namespace {
+constexpr DWORD kWaitMs = 10000;
+}
+
+std::optional<MessageBoxInfo> UninstallUntilFinalBox(const std::wstring& exe, ChildProcess& uninstall,
+                                                     const std::vector<std::wstring>& environment) {
+    if (!uninstall.Start(exe, L"--uninstall", environment)) return std::nullopt;
+    const auto question = WaitForMessageBox(uninstall.id(), kWaitMs);
+    if (!question) return std::nullopt;
+    PressButton(question->window, IDYES);
+    if (!WaitUntil([&] { return !IsWindow(question->window); }, kWaitMs)) return std::nullopt;
+    return WaitForMessageBox(uninstall.id(), kWaitMs);
+}
+
+UninstallOutcome UninstallAnsweringYes(const std::wstring& exe, ChildProcess& uninstall,
+                                       const std::vector<std::wstring>& environment) {
+    UninstallOutcome outcome;
+    outcome.finalBox = UninstallUntilFinalBox(exe, uninstall, environment);
+    if (outcome.finalBox) PressButton(outcome.finalBox->window, IDOK);
+    outcome.exitCode = uninstall.WaitForExit(kWaitMs);
+    return outcome;
+}
+
+bool CloseFolderWindows(const std::wstring& folderName) {
+    std::vector<HWND> shown;
+    const bool found = WaitUntil(
+        [&] {
+            for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, folderName.c_str()); window;
+                 window = FindWindowExW(nullptr, window, nullptr, folderName.c_str()))
+                if (IsWindowVisible(window)) shown.push_back(window);
+            return !shown.empty();
+        },
+        kWaitMs);
+    for (HWND window : shown) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        HANDLE explorer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        if (!explorer) continue;
+        if (WaitForSingleObject(explorer, kWaitMs) != WAIT_OBJECT_0) TerminateProcess(explorer, 0);
+        CloseHandle(explorer);
+    }
+    return found;
+}
+
+void UninstallTest::SetUp() {
+    ASSERT_TRUE(registration.ok());
+    SetUserString(kSettingsKey, kLanguageValue, L"en");
+}
+
+void UninstallTest::TearDown() {
+    for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+        for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+            DeleteUserValue(key, name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+}
+
+}  // namespace testsupport
