@@ -1,0 +1,28 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/shell_model/scenario_parser.h"
+
+// What the replay prints about the program's overlays and the indicator the
+// test desktop offers it.
+namespace replay {
+
+// The lines the test desktop's primary indicator offers: the first tray
+// button with a text block holding a letter, its blocks from the top down.
+std::vector<std::wstring> IndicatorLines(const std::vector<fakeshell::Taskbar>& taskbars);
+
+struct OverlayView {
+    RECT rect{};
+    uint32_t pixels = 0;  // FNV-1a of the screen pixels under it
+    bool operator==(const OverlayView& o) const { return EqualRect(&rect, &o.rect) && pixels == o.pixels; }
+};
+// The visible overlays of the program, from the top down, left to right.
+std::vector<OverlayView> Overlays(DWORD programId);
+// The area two rectangles share.
+LONG Overlap(const RECT& a, const RECT& b);
+
+}  // namespace replay
