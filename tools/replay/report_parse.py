@@ -5,27 +5,49 @@ none, or stands where its kind cannot be used, is named and skipped."""
 from typing import List, Optional
 
 from report_shapes import (
-    ACTIVE_HEADINGS, ACTIVE_LINE, CHILD_LINE, CONTROL_TYPES, ELEMENT_GREEDY, ELEMENT_LAZY, KEY_VALUE, LAYOUT_HEADINGS,
+    ACTIVE_HEADINGS, ACTIVE_LINE, END_LINES, MORE_OVERLAYS_LINE, OVERLAY_LINE, OVERLAYS_HEADINGS, PROGRAM_HEADINGS,
+    PROGRAM_LINE, CHILD_LINE, CONTROL_TYPES, ELEMENT_GREEDY, ELEMENT_LAZY, KEY_VALUE, LAYOUT_HEADINGS,
     LAYOUT_LINE, MAX_ELEMENT_LINE, NO_AUTOMATION_LINES, NO_ELEMENT_LINES, NO_WINDOW_LINES, SECTION_ENDED_LINES,
     SYSTEM_LINE, TASKBAR_LINE, TITLES, UI_LANGUAGE_LINE, UIA_HEADINGS, WIN32_HEADINGS, Element, Layout, Rect, Report,
     Taskbar)
 
 
 def decode_lines(data: bytes, report: Report) -> List[Optional[str]]:
-    """The file's lines without their line ends; None for a line that is not UTF-8."""
-    if data.startswith(b"\xef\xbb\xbf"):
-        data = data[3:]
-    lines: List[Optional[str]] = []
-    for number, raw in enumerate(data.split(b"\n"), start=1):
-        if raw.endswith(b"\r"):
-            raw = raw[:-1]
+    """The file's lines without their line ends; None for a line that cannot be
+    read. UTF-8 as the program writes it, or UTF-16 with a byte-order mark as
+    an editor re-saves it ("Unicode"); any run of CRs before an LF ends the
+    line. A last line without its line end is the cut part of a cut file: it is
+    left out and the report says so."""
+    if data.startswith((b"\xff\xfe", b"\xfe\xff")):
+        encoding = "utf-16-le" if data.startswith(b"\xff\xfe") else "utf-16-be"
         try:
-            lines.append(raw.decode("utf-8"))
+            data = data[2:].decode(encoding).encode("utf-8", "surrogatepass")
         except UnicodeDecodeError:
-            report.skipped.append(f"line {number}: not UTF-8, skipped")
+            report.skipped.append(f"the file starts as {encoding.upper()} but is not: nothing read")
+            return []
+    elif data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    raws = data.split(b"\n")
+    if raws and raws[-1] == b"":
+        raws.pop()  # the line end of the last line
+    elif raws:
+        report.cut_mid_line = True
+        raws.pop()
+    report.line_count = len(raws)
+    lines: List[Optional[str]] = []
+    unreadable = []
+    for number, raw in enumerate(raws, start=1):
+        try:
+            lines.append(raw.rstrip(b"\r").decode("utf-8"))
+        except UnicodeDecodeError:
+            unreadable.append(number)
             lines.append(None)
-    if lines and lines[-1] == "":
-        lines.pop()  # the CR LF of the last line
+    if len(unreadable) == 1:
+        report.skipped.append(f"line {unreadable[0]}: not UTF-8, skipped")
+    elif unreadable:
+        shown = ", ".join(map(str, unreadable[:5])) + (", ..." if len(unreadable) > 5 else "")
+        report.skipped.append(f"{len(unreadable)} lines are not UTF-8 (lines {shown}): the file was saved in "
+                              f"another encoding; those lines are skipped")
     return lines
 
 
@@ -82,7 +104,25 @@ def parse_report(data: bytes) -> Report:
             report.skipped.append(f"line {number}: {reason}, skipped")
 
         if text == "":
+            if taskbar is not None and section in ("taskbar", "win32", "uia"):
+                taskbar.closed = True
+                section = None
             continue
+        if text in END_LINES:
+            report.ended = True
+            section = None
+            continue
+        if text in PROGRAM_HEADINGS or text in OVERLAYS_HEADINGS:
+            section = "program"
+            continue
+        if section == "program":
+            m = OVERLAY_LINE.match(text)
+            if m:
+                report.overlays.append({"line": number, "rect": Rect.from_report(*m.group(2, 3, 4, 5)),
+                                        "visible": m.group(6) == "1", "taskbar": m.group(7), "zorder": m.group(8)})
+                continue
+            if PROGRAM_LINE.match(text) or text in NO_WINDOW_LINES or MORE_OVERLAYS_LINE.match(text):
+                continue
         if text in TITLES:
             section = "system"
             continue

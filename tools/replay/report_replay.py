@@ -19,14 +19,14 @@ import os
 import re
 import sys
 from dataclasses import dataclass
-from typing import List
+from typing import List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from report_parse import parse_report  # noqa: E402
 from report_shapes import (  # noqa: E402
     ELLIPSIS, LOCALE_NAME, MAX_REPORT_TEXT, PRIMARY_CLASS, SAFE_CLASS, SECONDARY_CLASS, TASKBAR_VALUES, THEME_VALUES,
-    Element, Report)
+    Element, Report, Taskbar)
 
 
 def quote(text: str) -> str:
@@ -130,9 +130,42 @@ def element_scenario(element: Element, notes: List[str]) -> str:
     return "  " * element.depth + " ".join(words)
 
 
+def cut_note(report: Report) -> Optional[str]:
+    """Why the report is not whole, or None: every report the program finishes
+    ends with its end line, and every section with a blank line."""
+    open_sections = [t for t in report.taskbars if not t.closed]
+    if report.ended and not open_sections and not report.cut_mid_line:
+        return None
+    if report.cut_mid_line:
+        reason = f"line {report.line_count + 1} stops in the middle"
+    elif open_sections:
+        reason = f"the taskbar section of line {open_sections[-1].line} has no closing blank line"
+    else:
+        reason = "the end line is missing"
+    return (f"the report is cut after line {report.line_count} ({reason}): overlays of a taskbar whose section is "
+            f"cut, or of every taskbar when the primary one is, are not reproduced; taskbars after the cut are not "
+            f"in the report")
+
+
+def differing_root_fields(taskbar: Taskbar, root: Element) -> List[str]:
+    """The fields in which a taskbar's own element differs from the one the
+    test desktop serves (a pane of the window's class, Win32, the window's
+    rectangle, offscreen when hidden)."""
+    expected = (("control type", 50033, root.control_type), ("class", taskbar.class_name, root.class_name),
+                ("automation id", "", root.automation_id), ("framework", "Win32", root.framework),
+                ("rectangle", taskbar.rect.report(), root.rect.report()),
+                ("offscreen", not taskbar.visible, root.offscreen))
+    return [name for name, want, got in expected if want != got]
+
+
 def convert(data: bytes) -> Replay:
     report = parse_report(data)
-    notes: List[str] = list(report.notes)
+    notes: List[str] = []
+    cut = cut_note(report)
+    if cut:
+        notes.append(cut)
+    primary_cut = any(not t.closed and t.class_name == PRIMARY_CLASS for t in report.taskbars)
+    notes += report.notes
     monitors = monitors_of(report, notes)
     light = report.values.get("SystemUsesLightTheme") == "1"
 
@@ -165,8 +198,9 @@ def convert(data: bytes) -> Replay:
             continue
         counts[kind] += 1
         name = f"{kind}{counts[kind]}"
+        cut_word = " cut" if cut and (not taskbar.closed or primary_cut) else ""
         names.append(f"taskbar {name} {kind} {taskbar.handle} {taskbar.rect.left} {taskbar.rect.top} "
-                     f"{taskbar.rect.right} {taskbar.rect.bottom}")
+                     f"{taskbar.rect.right} {taskbar.rect.bottom}{cut_word}")
         words = [f"taskbar {name} {kind} rect={taskbar.rect.scenario()}"]
         if not taskbar.visible:
             words.append("hidden")
@@ -174,12 +208,10 @@ def convert(data: bytes) -> Replay:
         root = taskbar.root
         if root is not None:
             words.append(f"title={quote(root.name)}")
-            shell_root = (50033, taskbar.class_name, "", "Win32", taskbar.rect.report(), not taskbar.visible)
-            replay_root = (root.control_type, root.class_name, root.automation_id, root.framework,
-                           root.rect.report(), root.offscreen)
-            if shell_root != replay_root:
-                notes.append(f"line {root.line}: the taskbar's own element differs from the test desktop's "
-                             f"(pane, window class, Win32, window rectangle); replayed as the test desktop's")
+            differing = differing_root_fields(taskbar, root)
+            if differing:
+                notes.append(f"line {root.line}: the taskbar's own element differs from the test desktop's in its "
+                             f"{', '.join(differing)}; replayed as the test desktop's")
         elif taskbar.elements:
             notes.append(f"line {taskbar.line}: the line of the taskbar's own element is missing; the test "
                          f"desktop serves its own")
@@ -229,36 +261,52 @@ def convert(data: bytes) -> Replay:
             desktop.append(f"foreground {fg['rect'].left} {fg['rect'].top} {fg['rect'].right} {fg['rect'].bottom}"
                            f"{' maximized' if fg['maximized'] else ''} class={quote(klass)}")
     desktop += names
-    notes.append("the report does not say which elements are control or content elements: every element is in "
-                 "every view")
     return Replay("\n".join(scenario) + "\n", "\n".join(desktop) + "\n", "\n".join(monitor_lines) + "\n",
                   notes, report.skipped)
 
 
+def terminal_safe(text: str) -> str:
+    """A note for a person's terminal: control characters (ESC sequences
+    could rewrite the terminal), line and paragraph separators, direction
+    marks and overrides (which could reorder the line) and lone surrogates as
+    \\uXXXX; every other letter as it is."""
+    out = []
+    for c in text:
+        v = ord(c)
+        if (v < 0x20 or 0x7F <= v <= 0x9F or 0x200B <= v <= 0x200F or 0x2028 <= v <= 0x202E or
+                0x2066 <= v <= 0x2069 or 0xD800 <= v <= 0xDFFF or v == 0xFEFF):
+            out.append(f"\\u{v:04X}")
+        else:
+            out.append(c)
+    return "".join(out)
+
+
 def write_outputs(replay: Replay, folder: str) -> None:
+    """The three files the desktop is made from, and notes.txt: what cannot
+    be reproduced, one note a line, safe for a terminal."""
     import os
     os.makedirs(folder, exist_ok=True)
     for name, text in (("scenario.txt", replay.scenario), ("desktop.txt", replay.desktop),
                        ("monitors.txt", replay.monitors),
-                       ("notes.txt", "".join(line + "\n" for line in replay.skipped + replay.notes))):
+                       ("notes.txt", "".join(terminal_safe(line) + "\n" for line in replay.notes))):
         with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
 
 
 def main(argv: List[str]) -> int:
     if len(argv) != 3:
-        print("usage: report_replay.py REPORT OUT_FOLDER", file=sys.stderr)
+        print(f"usage: report_replay.py REPORT OUT_FOLDER (given {len(argv) - 1} arguments)", file=sys.stderr)
         return 2
     try:
         with open(argv[1], "rb") as f:
             data = f.read()
     except OSError as e:
-        print(f"replay: cannot read {argv[1]}: {e.strerror}", file=sys.stderr)
+        print(f"replay: cannot read {terminal_safe(argv[1])}: {e.strerror}", file=sys.stderr)
         return 2
     replay = convert(data)
     write_outputs(replay, argv[2])
     for line in replay.skipped:
-        print(f"replay: {line}")
+        print(f"replay: {terminal_safe(line)}")
     if not replay.scenario.count("\ntaskbar "):
         print("replay: the report holds no taskbar section that can be replayed", file=sys.stderr)
         return 1

@@ -23,6 +23,11 @@ SECTION_ENDED_LINES = {
 }
 NO_AUTOMATION_LINES = ("UI Automation недоступен", "UI Automation unavailable")
 NO_WINDOW_LINES = ("  нет", "  none")
+# The program's own section, last in a report, and the line that ends every
+# report the program finished.
+PROGRAM_HEADINGS = ("== Программа ==", "== Program ==")
+OVERLAYS_HEADINGS = ("-- Окна наложения --", "-- Overlay windows --")
+END_LINES = ("== конец отчёта ==", "== end of report ==")
 
 SYSTEM_LINE = re.compile(r"^(Windows|Тема|Theme|Панель задач|Taskbar|Формат|Format|Язык интерфейса|Interface language):( .*)?$")
 KEY_VALUE = re.compile(r"(\w+)=(\S*)")
@@ -31,6 +36,11 @@ ACTIVE_LINE = re.compile(r"^  (.*?) class=(.*) " + RECT + r" monitor=" + RECT + 
 LAYOUT_LINE = re.compile(r"^(\* |  )" + HEX + r"  (\S*)  native=(.*)  iso2=(.*)  abbrev=(.*)  display=(.*)$")
 TASKBAR_LINE = re.compile(r"^== (.*) " + HEX + r" " + RECT + r" dpi=(\d+) monitor=" + RECT +
                           r"( primary)? visible=([01]) ==$")
+PROGRAM_LINE = re.compile(r"^(Версия|Version|Папка|Folder|Язык программы|Program language|Автозапуск|Autostart|"
+                          r"Экземпляр|Instance): .*$")
+OVERLAY_LINE = re.compile(r"^  " + HEX + r" " + RECT + r" visible=([01]) taskbar=([0-9A-F]{8,16}|\u2014) "
+                          r"zorder=(directly-above|above|below|\u2014)$")
+MORE_OVERLAYS_LINE = re.compile(r"^  \((?:и ещё|and) \d+(?: more)?\)$")
 CHILD_LINE = re.compile(r"^  " + HEX + r" parent=" + HEX + r" (.*) " + RECT + r"( hidden)?$")
 # The text segment: every part optional, in its fixed order.
 TEXT_SEGMENT = (r"(?P<seg> font:(?: \"(?P<font>.*?)\")?(?: (?P<size>-?(?:\d+\.\d{6}|nan|inf))pt)?(?: w(?P<weight>-?\d+))?"
@@ -124,6 +134,7 @@ class Taskbar:
     root: Optional[Element] = None  # the taskbar's own element, depth 0
     elements: List[Element] = field(default_factory=list)  # below it, in tree order
     element_missing: bool = False
+    closed: bool = False  # its section ended with its blank line
 
 
 @dataclass
@@ -141,5 +152,9 @@ class Report:
     layouts: List[Layout] = field(default_factory=list)
     taskbars: List[Taskbar] = field(default_factory=list)
     automation_unavailable: bool = False
+    ended: bool = False  # the end line was read
+    line_count: int = 0
+    cut_mid_line: bool = False  # the last line has no line end
+    overlays: List[dict] = field(default_factory=list)  # the running instance's overlay windows
     skipped: List[str] = field(default_factory=list)
     notes: List[str] = field(default_factory=list)

@@ -79,6 +79,28 @@ class WholeReport(unittest.TestCase):
         self.assertIn("offscreen", replay.scenario)
 
 
+class DesktopChoices(unittest.TestCase):
+    def test_the_desktop_runs_at_the_highest_secondary_dpi_whatever_the_order(self):
+        third = ("== Shell_SecondaryTrayWnd 00020070 [1920,1020 960x60] dpi={} monitor=[1920,0 960x1080] visible=1 ==",
+                 "-- UI Automation --",
+                 '  Pane class="Shell_SecondaryTrayWnd" name="" id="" fw=Win32 [1920,1020 960x60]', "")
+        for first, second in ((120, 144), (144, 120)):
+            with self.subTest(first=first, second=second):
+                lines = report_lines()
+                at = lines.index("== Программа ==")
+                lines[at:at] = [third[0].format(second)] + list(third[1:])
+                header = next(i for i, line in enumerate(lines) if line.startswith("== Shell_SecondaryTrayWnd 00020064"))
+                lines[header] = lines[header].replace("dpi=96", f"dpi={first}")
+                replay = report_replay.convert(encode(lines))
+                self.assertEqual(replay.desktop.splitlines()[0], "dpi 144")
+
+    def test_the_foreground_window_keeps_its_maximized_mark(self):
+        lines = report_lines()
+        lines[8] = lines[8].replace(" hkl=", " maximized hkl=")
+        self.assertIn('foreground 100 100 700 500 maximized class="Notepad"', report_replay.convert(encode(lines)).desktop)
+        self.assertIn('foreground 100 100 700 500 class="Notepad"', report_replay.convert(encode(report_lines())).desktop)
+
+
 class DamagedReport(unittest.TestCase):
     def test_unreadable_lines_are_named_and_the_rest_replays(self):
         lines = report_lines(secondary_elements=[element("one"), element("two")])
@@ -107,7 +129,9 @@ class DamagedReport(unittest.TestCase):
         replay = report_replay.convert(cut)
         self.assertIn("taskbar primary1", replay.scenario)
         self.assertNotIn("taskbar secondary1", replay.scenario)
-        self.assertEqual(len(replay.skipped), 1)
+        self.assertEqual(replay.skipped, [])
+        self.assertTrue(replay.notes[0].startswith("the report is cut after line 23 (line 24 stops in the middle)"),
+                        replay.notes[0])
 
     def test_a_section_the_program_ended_early_is_listed_not_skipped(self):
         notice = "  (раздел прерван: UI Automation не ответил вовремя)"
@@ -115,12 +139,13 @@ class DamagedReport(unittest.TestCase):
         replay = report_replay.convert(encode(lines))
         self.assertEqual(replay.skipped, [])
         self.assertIn('name="before"', replay.scenario)
-        self.assertTrue(any(f"line {len(lines) - 1}:" in note and "early" in note for note in replay.notes))
+        self.assertTrue(any(f"line {lines.index(notice) + 1}:" in note and "early" in note for note in replay.notes))
 
     def test_an_overlong_line_is_named_without_a_long_search(self):
-        lines = report_lines(secondary_elements=['    Button class="' + '" name="" id="' * 400 + '" fw=X [0,0 1x1]'])
+        long_line = '    Button class="' + '" name="" id="' * 400 + '" fw=X [0,0 1x1]'
+        lines = report_lines(secondary_elements=[long_line])
         replay = report_replay.convert(encode(lines))
-        self.assertEqual(replay.skipped, [f"line {len(lines) - 1}: longer than 2048 characters, skipped"])
+        self.assertEqual(replay.skipped, [f"line {lines.index(long_line) + 1}: longer than 2048 characters, skipped"])
 
     def test_lines_out_of_place_are_named(self):
         lines = report_lines()
