@@ -11,16 +11,27 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-build}
 case "$build" in /*) ;; *) build=$root/$build ;; esac
 report=${1:-}
-[ -n "$report" ] && [ -f "$report" ] || { echo "usage: make replay REPORT=path/to/diagnostics.txt" >&2; exit 2; }
+usage="usage: make replay REPORT=path/to/diagnostics.txt"
+[ -n "$report" ] || { echo "$usage (REPORT is not given)" >&2; exit 2; }
+[ -f "$report" ] || { echo "$usage (no file $(printf %q "$report"))" >&2; exit 2; }
 out=$build/replay
+mkdir -p "$build"
+# One replay at a time owns build/replay: the lock is taken before the last
+# run's folder is removed (the session's own prefix lock comes later).
+exec 8>"$build/replay.lock"
+flock -n 8 || { echo "replay: another make replay runs on $build; wait for it to end" >&2; exit 1; }
 rm -rf "$out"
 mkdir -p "$out"
 
 set +e
-python3 "$root/tools/replay/report_replay.py" "$report" "$out/desktop"
+python3 "$root/tools/replay/report_replay.py" "$report" "$out/desktop" 8>&-
 rc=$?
 set -e
 [ $rc = 0 ] || exit $rc
+# A cut report is said first: what follows depends on it.
+if head -n 1 "$out/desktop/notes.txt" | grep -q '^the report is cut'; then
+  echo "replay: $(head -n 1 "$out/desktop/notes.txt")"
+fi
 
 # The X screen holds every monitor; the session runs at the report's DPI (the
 # runner alone runs in the locale of the report's active layout).
@@ -33,7 +44,7 @@ status=0
 WINE_SESSION_SCREEN=${width}x${height} \
   "$root/tools/wine-session.sh" --prefix "$build/wineprefix-replay" --dpi "${dpi:-96}" -- \
   "$root/tools/replay/replay-desktop.sh" "$build/win" "$out/desktop/monitors.txt" "$out/desktop/scenario.txt" \
-  "$out/desktop/desktop.txt" "$out" --shot || status=$?
+  "$out/desktop/desktop.txt" "$out" --shot 8>&- || status=$?
 while IFS= read -r note; do echo "cannot reproduce: $note"; done <"$out/desktop/notes.txt"
 [ -f "$out/screenshot.png" ] && echo "screenshot: $out/screenshot.png"
 exit $status
