@@ -9,6 +9,9 @@
 
 #include "app/app.h"
 #include "base/unique_handle.h"
+#include "kestrola_version.h"
+#include "settings/autostart.h"
+#include "settings/ui_language_choice.h"
 #include "support/dump_report.h"
 #include "layout/keyboard_layout.h"
 #include "support/installed_layout_key.h"
@@ -44,6 +47,9 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
     shortTime.Set(std::wstring(511, L'H'));  // the longest text that fits
     InstalledLayoutKey russian(L"04190419", L"KBDRU.DLL");
     ASSERT_TRUE(russian.ok());
+    UserValue language(kSettingsKey, kLanguageValue), autostart(kRunKey, kAutostartValue);
+    language.Delete();
+    autostart.Delete();
 
     const std::wstring longName(150, L'n');
     const std::wstring scenario =
@@ -170,6 +176,21 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
         const auto& lines = secondary == second ? secondLines : thirdLines;
         expected.insert(expected.end(), lines.begin(), lines.end());
     }
+    // The program's own section: no setting, no autostart, no instance.
+    const std::wstring inUse = UiLanguageCode(DefaultUiLanguage(GetUserDefaultUILanguage()));
+    const std::vector<Expected> programLines = {
+        {L"== Программа =="},
+        {L"Версия: " + std::wstring(KESTROLA_VERSION_TEXT, KESTROLA_VERSION_TEXT + sizeof KESTROLA_VERSION_TEXT - 1)},
+        {L"Папка: обычная"},
+        {L"Язык программы: Language=" + dash + L" выбран=" + inUse},
+        {L"Автозапуск: выключен"},
+        {L"Экземпляр: не запущен"},
+        {L"-- Окна наложения --"},
+        {L"  нет"},
+        {L""},
+        {L"== конец отчёта =="},
+    };
+    expected.insert(expected.end(), programLines.begin(), programLines.end());
     ExpectLines(report, expected);
     const auto marked = [](const std::wstring& line) { return line.rfind(L"* ", 0) == 0; };
     EXPECT_EQ(std::count_if(report.begin(), report.end(), marked), 1) << "the foreground window's layout is installed";
@@ -223,5 +244,5 @@ TEST_F(Dump, EachTaskbarHasItsOwnBudgetOfElementsAndTheTreeStopsAtDepthForty) {
     const std::vector<std::wstring> deep = ElementLines(SectionOf(report, shell.Taskbar(L"deep")));
     ASSERT_EQ(deep.size(), 41u);
     EXPECT_EQ(deep.back(), Line(40, L"Custom class=\"Deep\" name=\"D40\" id=\"\" fw= [0,0 0x0]"));
-    EXPECT_EQ(report.back(), L"");
+    EXPECT_EQ(report.back(), L"== конец отчёта ==");
 }

@@ -13,7 +13,7 @@
 
 using namespace dumptest;
 
-TEST_F(Dump, WithoutUiAutomationTheReportEndsWithItsNotice) {
+TEST_F(Dump, WithoutUiAutomationItsNoticeTakesThePlaceOfTheTaskbars) {
     ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
     ASSERT_TRUE(control.FailCreation(REGDB_E_CLASSNOTREG));
 
@@ -25,7 +25,12 @@ TEST_F(Dump, WithoutUiAutomationTheReportEndsWithItsNotice) {
     const std::wstring tail = L"== Раскладки ==";
     const size_t layouts = text.find(tail);
     ASSERT_NE(layouts, std::wstring::npos);
-    const std::wstring ending = L"\r\n\r\nUI Automation недоступен\r\n";
+    // The notice stands where the taskbar sections would, before the
+    // program's own section and the end line.
+    const size_t notice = text.find(L"\r\n\r\nUI Automation недоступен\r\n\r\n== Программа ==\r\n");
+    EXPECT_NE(notice, std::wstring::npos);
+    EXPECT_GT(notice, layouts);
+    const std::wstring ending = L"\r\n\r\n== конец отчёта ==\r\n";
     ASSERT_GE(text.size(), ending.size());
     EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
     EXPECT_EQ(text.find(L"== Shell_"), std::wstring::npos);

@@ -206,7 +206,7 @@ TEST_F(Dump, AProviderThatHangsEndsOnlyItsOwnSectionAtTheFirstTimeOut) {
                   Line(0, L"Pane class=\"Shell_SecondaryTrayWnd\" name=\"\" id=\"\" fw=Win32 [0,48 960x48]"),
                   Line(1, L"Text class=\"Kept\" name=\"K\" id=\"\" fw= [0,0 0x0] font: \"Arial\" 9.000000pt text=\"K\""),
                   Line(1, L"Custom class=\"Kept\" name=\"K2\" id=\"\" fw= [0,0 0x0]")}));
-    EXPECT_EQ(report.back(), L"");
+    EXPECT_EQ(report.back(), L"== конец отчёта ==");
 }
 
 // Any program can own a taskbar-class window with a tree of its own: what
@@ -247,5 +247,5 @@ TEST_F(Dump, ATaskbarOverItsShareOfTheReportEndsWithANoticeAndSparesTheNext) {
               (std::vector<std::wstring>{
                   Line(0, L"Pane class=\"Shell_SecondaryTrayWnd\" name=\"\" id=\"\" fw=Win32 [0,0 1920x48]"),
                   Line(1, L"Custom class=\"Kept\" name=\"K\" id=\"\" fw= [0,0 0x0]")}));
-    EXPECT_EQ(report.back(), L"");
+    EXPECT_EQ(report.back(), L"== конец отчёта ==");
 }
