@@ -65,6 +65,14 @@ private:
 struct ReplayTaskbar {
     std::wstring name, kind, handle;
     RECT rect{};
+    bool cut = false;  // the report is cut inside its section
+};
+
+// An overlay window the report lists: what the user saw on a taskbar.
+struct SeenOverlay {
+    std::wstring taskbarHandle;
+    RECT rect{};
+    bool visible = false;
 };
 
 struct DesktopFile {
@@ -76,6 +84,7 @@ struct DesktopFile {
     bool maximized = false;
     std::wstring foregroundClass;
     std::vector<ReplayTaskbar> taskbars;
+    std::vector<SeenOverlay> seen;
 };
 bool ParseDesktop(const std::wstring& text, DesktopFile& desktop, std::wstring& error);
 

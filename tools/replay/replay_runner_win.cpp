@@ -14,7 +14,8 @@
 //
 // The desktop file's lines (words and numbers; strings quoted as in scenarios):
 //   dpi N | value NAME N | locale NAME | layout HEX [active]
-//   foreground L T R B [maximized] class="..." | taskbar NAME KIND HANDLE L T R B
+//   foreground L T R B [maximized] class="..." | taskbar NAME KIND HANDLE L T R B [cut]
+//   seen TASKBAR-HANDLE L T R B 1|0   (an overlay the report lists, visible or not)
 // Everything set up here (registry values, layout keys, windows, the shell,
 // the program) is taken back when the run ends.
 #include <windows.h>
@@ -35,6 +36,7 @@
 #include "support/process_tree.h"
 #include "tools/replay/replay_desktop_win.h"
 #include "tools/replay/replay_overlays_win.h"
+#include "tools/replay/replay_results_win.h"
 #include "tools/replay/replay_text_win.h"
 #include "tools/shell_model/scenario_parser.h"
 
@@ -230,32 +232,7 @@ int wmain(int argc, wchar_t** argv) {
                                                   : std::wstring(L" (the primary indicator's lines)");
     if (indicator.empty()) texts = L" " + DisplayQuote(MakeLayoutLabel(language));
 
-    Print(L"overlays: " + std::to_wstring(last.size()));
-    for (const OverlayView& view : last) {
-        const ReplayTaskbar* owner = nullptr;
-        LONG best = 0;
-        for (const ReplayTaskbar& t : desktop.taskbars) {
-            const HWND window = shell.Taskbar(t.name);
-            RECT r;
-            if (!window || !GetWindowRect(window, &r)) continue;
-            if (Overlap(view.rect, r) > best) {
-                best = Overlap(view.rect, r);
-                owner = &t;
-            }
-        }
-        std::wstring who = owner ? owner->name : L"(no taskbar)";
-        if (owner && !owner->handle.empty()) who += L" (" + owner->handle + L" in the report)";
-        wchar_t hash[16];
-        swprintf(hash, 16, L"%08X", view.pixels);
-        Print(L"overlay " + who + L" " + ReportRect(view.rect) + texts + source + L" pixels=" + hash);
-    }
-    for (const ReplayTaskbar& t : desktop.taskbars) {
-        const HWND window = shell.Taskbar(t.name);
-        RECT r;
-        if (t.kind != L"secondary" || !window || !GetWindowRect(window, &r)) continue;
-        if (std::none_of(last.begin(), last.end(), [&](const OverlayView& v) { return Overlap(v.rect, r) > 0; }))
-            Print(L"no overlay on " + t.name + (t.handle.empty() ? L"" : L" (" + t.handle + L" in the report)"));
-    }
+    PrintOverlayLines(desktop, shell, {last, texts, source});
     for (const std::wstring& note : notes) Print(L"cannot reproduce: " + note);
 
     if (shot) {

@@ -261,6 +261,10 @@ def convert(data: bytes) -> Replay:
             desktop.append(f"foreground {fg['rect'].left} {fg['rect'].top} {fg['rect'].right} {fg['rect'].bottom}"
                            f"{' maximized' if fg['maximized'] else ''} class={quote(klass)}")
     desktop += names
+    for seen in report.overlays:
+        if seen["taskbar"] != "\u2014" and seen["rect"].fits_32_bits():
+            r = seen["rect"]
+            desktop.append(f"seen {seen['taskbar']} {r.left} {r.top} {r.right} {r.bottom} {int(seen['visible'])}")
     return Replay("\n".join(scenario) + "\n", "\n".join(desktop) + "\n", "\n".join(monitor_lines) + "\n",
                   notes, report.skipped)
 
