@@ -39,14 +39,31 @@ ProgramValues ReadProgramValues() {
     return v;
 }
 
-HWND SecondaryTaskbarOnMonitor(HMONITOR monitor) {
+LONG SharedArea(const RECT& a, const RECT& b) {
+    RECT meet;
+    return IntersectRect(&meet, &a, &b) ? (meet.right - meet.left) * (meet.bottom - meet.top) : 0;
+}
+
+// The secondary taskbar on the overlay's monitor; where several stand on one
+// monitor, the one the overlay covers most.
+HWND TaskbarOf(HWND overlay, const RECT& overlayRect) {
+    const HMONITOR monitor = MonitorFromWindow(overlay, MONITOR_DEFAULTTONEAREST);
+    HWND found = nullptr;
+    LONG foundArea = -1;
     HWND taskbar = nullptr;
     for (int i = 0; i < kMaxTaskbars; ++i) {
         taskbar = FindWindowExW(nullptr, taskbar, L"Shell_SecondaryTrayWnd", nullptr);
         if (!taskbar) break;
-        if (MonitorFromWindow(taskbar, MONITOR_DEFAULTTONEAREST) == monitor) return taskbar;
+        if (MonitorFromWindow(taskbar, MONITOR_DEFAULTTONEAREST) != monitor) continue;
+        RECT rect = {};
+        GetWindowRect(taskbar, &rect);
+        const LONG area = SharedArea(rect, overlayRect);
+        if (area > foundArea) {
+            found = taskbar;
+            foundArea = area;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 OverlayOrder OrderAgainst(HWND overlay, HWND taskbar) {
@@ -64,7 +81,7 @@ OverlayWindowValues ReadOverlayValues(HWND overlay) {
     GetWindowRect(overlay, &rect);
     v.rect = {rect.left, rect.top, rect.right, rect.bottom};
     v.visible = IsWindowVisible(overlay) != FALSE;
-    if (const HWND taskbar = SecondaryTaskbarOnMonitor(MonitorFromWindow(overlay, MONITOR_DEFAULTTONEAREST))) {
+    if (const HWND taskbar = TaskbarOf(overlay, rect)) {
         v.taskbar = reinterpret_cast<uintptr_t>(taskbar);
         v.order = OrderAgainst(overlay, taskbar);
     }

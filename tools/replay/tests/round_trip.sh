@@ -34,8 +34,9 @@ taskbar vertical secondary rect=1845,0,1920,1000 theme=$1
 EOF
 }
 
-# The overlay lines without the taskbar's name: rectangle, texts, pixels.
-overlays() { sed -n 's/^overlay [^[]*\(\[.*\)$/\1/p' "$1" | sort; }
+# The overlay lines without the taskbar's name: rectangle, texts, pixels
+# (without the user's overlay from the report, which the original run has not).
+overlays() { sed -n 's/^overlay [^[]*\(\[.*\)$/\1/p' "$1" | sed 's/; the user.s: .*$//' | sort; }
 
 failed=0
 run_case() {
@@ -79,6 +80,9 @@ run_case() {
   elif [ "$(overlays "$dir/original.out")" != "$(overlays "$dir/replayed.out")" ]; then
     echo "FAIL $name: the replayed overlays differ"
     diff <(overlays "$dir/original.out") <(overlays "$dir/replayed.out")
+    failed=1
+  elif grep '^overlay ' "$dir/replayed.out" | grep -qv "; the user's: .*, the same$"; then
+    echo "FAIL $name: a replayed overlay is not the one the report lists"
     failed=1
   elif grep -q 'skipped' "$dir/converter.out" "$dir/converted/notes.txt"; then
     echo "FAIL $name: the converter skipped lines of the program's own report"
