@@ -7,13 +7,8 @@
 
 #include "tools/shell_model/scenario_parser.h"
 
-// What the replay prints about the program's overlays and the indicator the
-// test desktop offers it.
+// The program's overlays as the screen shows them.
 namespace replay {
-
-// The lines the test desktop's primary indicator offers: the first tray
-// button with a text block holding a letter, its blocks from the top down.
-std::vector<std::wstring> IndicatorLines(const std::vector<fakeshell::Taskbar>& taskbars);
 
 struct OverlayView {
     RECT rect{};

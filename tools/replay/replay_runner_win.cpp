@@ -35,6 +35,7 @@
 #include "support/process.h"
 #include "support/process_tree.h"
 #include "tools/replay/replay_desktop_win.h"
+#include "tools/replay/replay_indicator_win.h"
 #include "tools/replay/replay_overlays_win.h"
 #include "tools/replay/replay_results_win.h"
 #include "tools/replay/replay_text_win.h"
@@ -219,18 +220,23 @@ int wmain(int argc, wchar_t** argv) {
         notes.push_back(L"the overlays did not settle within " + std::to_wstring(kOverlayWaitMs / 1000) +
                         L" s; the last ones seen follow");
 
-    const std::vector<std::wstring> indicator = IndicatorLines(model);
-    std::wstring texts;
-    for (const std::wstring& line : indicator) texts += L" " + DisplayQuote(line);
-    // The overlay's text cannot be read back from its window: what is printed
-    // is the text the desktop offers the program, the indicator's lines or,
-    // without them, the program's own label for the active layout.
-    const WORD language = LOWORD(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)));
-    wchar_t languageHex[8];
-    swprintf(languageHex, 8, L"%04X", language);
-    const std::wstring source = indicator.empty() ? std::wstring(L" (the program's label for language ") + languageHex + L")"
-                                                  : std::wstring(L" (the primary indicator's lines)");
-    if (indicator.empty()) texts = L" " + DisplayQuote(MakeLayoutLabel(language));
+    // The overlay's text cannot be read back from its window: the reader's own
+    // scan of the same desktop gives the lines the program draws or, when it
+    // finds none, the program shows its own label for the active layout.
+    const IndicatorReading reading = ReadIndicatorAsTheProgram(model);
+    std::wstring texts, source;
+    if (reading.found) {
+        for (const IndicatorLine& line : reading.indicator.lines) texts += L" " + DisplayQuote(line.text);
+        source = L" (the primary indicator's lines as the program reads them)";
+        Print(L"indicator: " + DescribeStyle(reading.indicator.style));
+    } else {
+        const WORD language = LOWORD(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)));
+        wchar_t languageHex[8];
+        swprintf(languageHex, 8, L"%04X", language);
+        texts = L" " + DisplayQuote(MakeLayoutLabel(language));
+        source = std::wstring(L" (the program's label for language ") + languageHex + L")";
+        Print(L"indicator not found: " + reading.whyNotFound + L"; the overlays show the program's own label");
+    }
 
     PrintOverlayLines(desktop, shell, {last, texts, source});
     for (const std::wstring& note : notes) Print(L"cannot reproduce: " + note);
