@@ -43,11 +43,21 @@ bool ParseDesktop(const std::wstring& text, DesktopFile& desktop, std::wstring& 
                 if (t[i].key == L"maximized") desktop.maximized = true;
                 if (t[i].key == L"class") desktop.foregroundClass = t[i].value;
             }
-        } else if (verb == L"taskbar" && (t.size() == 8 || (t.size() == 9 && t[8].key == L"cut")) && numbers(4)) {
-            desktop.taskbars.push_back({t[1].key, t[2].key, t[3].key,
-                                        {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
-                                         static_cast<LONG>(v[3])},
-                                        t.size() == 9});
+        } else if (verb == L"taskbar" && t.size() >= 8 && numbers(4)) {
+            ReplayTaskbar taskbar{t[1].key, t[2].key, t[3].key,
+                                  {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
+                                   static_cast<LONG>(v[3])}};
+            for (size_t i = 8; i < t.size(); ++i) {
+                if (t[i].key == L"cut") {
+                    taskbar.cut = true;
+                } else if (t[i].key == L"dpi" && fakeshell::ParseInt(t[i].value, n) && n > 0 && n < 10000) {
+                    taskbar.reportDpi = static_cast<uint32_t>(n);
+                } else {
+                    error = L"line " + std::to_wstring(number) + L": not a taskbar word";
+                    return false;
+                }
+            }
+            desktop.taskbars.push_back(taskbar);
         } else if (verb == L"seen" && t.size() == 7 && numbers(2) && (t[6].key == L"1" || t[6].key == L"0")) {
             desktop.seen.push_back({t[1].key,
                                     {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),

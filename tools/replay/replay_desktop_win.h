@@ -66,6 +66,7 @@ struct ReplayTaskbar {
     std::wstring name, kind, handle;
     RECT rect{};
     bool cut = false;  // the report is cut inside its section
+    uint32_t reportDpi = 0;  // the taskbar's DPI in the report; 0: not given
 };
 
 // An overlay window the report lists: what the user saw on a taskbar.

@@ -90,13 +90,18 @@ std::wstring DrawnAs(const std::wstring& family) {
 }
 }  // namespace
 
-IndicatorReading ReadIndicatorAsTheProgram(const std::vector<fakeshell::Taskbar>& model) {
+IndicatorReading ReadIndicatorAsTheProgram(const std::vector<fakeshell::Taskbar>& model,
+                                           const std::vector<HWND>& secondaries) {
     IndicatorReading reading;
-    std::thread worker([&reading] {
+    std::thread worker([&reading, &secondaries] {
         if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return;
         {
             TaskbarScanner scanner;
-            reading.found = scanner.openAutomation() && scanner.scanPrimaryIndicator(reading.indicator);
+            const bool opened = scanner.openAutomation();
+            reading.found = opened && scanner.scanPrimaryIndicator(reading.indicator);
+            for (HWND taskbar : secondaries)
+                reading.secondaries.push_back(opened ? scanner.scanSecondaryTaskbar(taskbar, nullptr)
+                                                     : SecondaryTaskbarInfo{});
         }
         CoUninitialize();
     });

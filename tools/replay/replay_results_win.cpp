@@ -1,8 +1,10 @@
 #include "tools/replay/replay_results_win.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "overlay/overlay_rules.h"
+#include "tools/replay/replay_placement_win.h"
 #include "tools/replay/replay_text_win.h"
 
 namespace replay {
@@ -26,6 +28,35 @@ const ReplayTaskbar* OwnerOf(const OverlayView& view, const DesktopFile& desktop
 
 std::wstring Named(const ReplayTaskbar& t) {
     return t.name + (t.handle.empty() ? L"" : L" (" + t.handle + L" in the report)");
+}
+
+// Where the report's DPIs differ from the test desktop's one DPI: the
+// rectangle the program's own rules give for the report's DPIs, said to be
+// computed, in `computed` for the comparison with the user's.
+std::wstring AtReportDpi(const ReplayTaskbar& owner, const DesktopFile& desktop, const RunResult& result,
+                         std::optional<RECT>& computed) {
+    const ReplayTaskbar* primary = nullptr;
+    size_t secondaryIndex = 0, index = 0;
+    for (const ReplayTaskbar& t : desktop.taskbars) {
+        if (t.kind == L"primary" && !primary) primary = &t;
+        if (t.kind == L"secondary") {
+            if (&t == &owner) secondaryIndex = index;
+            ++index;
+        }
+    }
+    const uint32_t primaryDpi = primary && primary->reportDpi ? primary->reportDpi : result.dpi;
+    const uint32_t taskbarDpi = owner.reportDpi ? owner.reportDpi : result.dpi;
+    if (primaryDpi == result.dpi && taskbarDpi == result.dpi) return {};
+    const std::wstring dpis = L" (taskbar " + std::to_wstring(taskbarDpi) + L", primary " +
+                              std::to_wstring(primaryDpi) + L"; the test desktop runs every monitor at " +
+                              std::to_wstring(result.dpi) + L")";
+    if (!result.reading || !result.reading->found || secondaryIndex >= result.reading->secondaries.size())
+        return L"; at the report's DPIs" + dpis + L" not computed: the overlay shows the program's own label";
+    computed = PlaceAtReportDpi(result.reading->indicator, primaryDpi, result.reading->secondaries[secondaryIndex],
+                                owner.rect, taskbarDpi);
+    if (!computed) return L"; at the report's DPIs" + dpis + L" the program would not place it";
+    return L"; at the report's DPIs" + dpis + L" the program places it at " + ReportRect(*computed) +
+           L" (computed)";
 }
 
 // The overlay the report lists on this taskbar, as the user had it.
@@ -70,8 +101,10 @@ void PrintOverlayLines(const DesktopFile& desktop, const fakeshell::FakeShell& s
         }
         wchar_t hash[16];
         swprintf(hash, 16, L"%08X", view.pixels);
+        std::optional<RECT> computed;
+        const std::wstring atReportDpi = owner ? AtReportDpi(*owner, desktop, result, computed) : L"";
         Print(L"overlay " + who + L" " + ReportRect(view.rect) + result.texts + result.source + L" pixels=" + hash +
-              (owner ? SeenBeside(*owner, desktop, &view.rect) : L""));
+              atReportDpi + (owner ? SeenBeside(*owner, desktop, computed ? &*computed : &view.rect) : L""));
     }
     for (const ReplayTaskbar& t : desktop.taskbars) {
         const HWND window = shell.Taskbar(t.name);

@@ -6,6 +6,7 @@
 
 #include "support/fake_shell.h"
 #include "tools/replay/replay_desktop_win.h"
+#include "tools/replay/replay_indicator_win.h"
 #include "tools/replay/replay_overlays_win.h"
 
 // What the replay prints at the end of a run: one line per overlay, with the
@@ -18,6 +19,8 @@ struct RunResult {
     std::vector<OverlayView> overlays;
     std::wstring texts;   // " \"line\"" per text line, escaped
     std::wstring source;  // where the text comes from
+    UINT dpi = 0;         // the DPI of every window of the test desktop
+    const IndicatorReading* reading = nullptr;  // secondaries in the order of the desktop's taskbars
 };
 
 void PrintOverlayLines(const DesktopFile& desktop, const fakeshell::FakeShell& shell, const RunResult& result);

@@ -14,7 +14,7 @@
 //
 // The desktop file's lines (words and numbers; strings quoted as in scenarios):
 //   dpi N | value NAME N | locale NAME | layout HEX [active]
-//   foreground L T R B [maximized] class="..." | taskbar NAME KIND HANDLE L T R B [cut]
+//   foreground L T R B [maximized] class="..." | taskbar NAME KIND HANDLE L T R B [dpi=N] [cut]
 //   seen TASKBAR-HANDLE L T R B 1|0   (an overlay the report lists, visible or not)
 // Everything set up here (registry values, layout keys, windows, the shell,
 // the program) is taken back when the run ends.
@@ -223,7 +223,10 @@ int wmain(int argc, wchar_t** argv) {
     // The overlay's text cannot be read back from its window: the reader's own
     // scan of the same desktop gives the lines the program draws or, when it
     // finds none, the program shows its own label for the active layout.
-    const IndicatorReading reading = ReadIndicatorAsTheProgram(model);
+    std::vector<HWND> secondaries;
+    for (const ReplayTaskbar& t : desktop.taskbars)
+        if (t.kind == L"secondary") secondaries.push_back(shell.Taskbar(t.name));
+    const IndicatorReading reading = ReadIndicatorAsTheProgram(model, secondaries);
     std::wstring texts, source;
     if (reading.found) {
         for (const IndicatorLine& line : reading.indicator.lines) texts += L" " + DisplayQuote(line.text);
@@ -238,7 +241,7 @@ int wmain(int argc, wchar_t** argv) {
         Print(L"indicator not found: " + reading.whyNotFound + L"; the overlays show the program's own label");
     }
 
-    PrintOverlayLines(desktop, shell, {last, texts, source});
+    PrintOverlayLines(desktop, shell, {last, texts, source, dpi, &reading});
     for (const std::wstring& note : notes) Print(L"cannot reproduce: " + note);
 
     if (shot) {

@@ -199,8 +199,9 @@ def convert(data: bytes) -> Replay:
         counts[kind] += 1
         name = f"{kind}{counts[kind]}"
         cut_word = " cut" if cut and (not taskbar.closed or primary_cut) else ""
+        dpi_word = f" dpi={taskbar.dpi}" if 0 < taskbar.dpi < 10000 else ""
         names.append(f"taskbar {name} {kind} {taskbar.handle} {taskbar.rect.left} {taskbar.rect.top} "
-                     f"{taskbar.rect.right} {taskbar.rect.bottom}{cut_word}")
+                     f"{taskbar.rect.right} {taskbar.rect.bottom}{dpi_word}{cut_word}")
         words = [f"taskbar {name} {kind} rect={taskbar.rect.scenario()}"]
         if not taskbar.visible:
             words.append("hidden")

@@ -131,6 +131,35 @@ cut_case() {
 }
 cut_case
 
+# The same report with mixed DPIs (the test desktop has one): the program's
+# own rules give the rectangle for the report's DPIs, said to be computed.
+# The horizontal secondary's 40x60 overlay, its text 24 px wide at DPI 96
+# and 4 px before the tray at 1760: at 144 over a primary at 96 the text is
+# 36 px wide in a 60 px box, 6 px before the tray; at 96 over a primary at
+# 144 it is 16 px wide in a 27 px box.
+mixed_case() {
+  local name=$1 primary=$2 secondary=$3 expected=$4
+  local dir=$work/$name report=$work/indicator/original/appdata/Vornik.Kestrola/diagnostics.txt
+  mkdir -p "$dir"
+  [ -s "$report" ] || { echo "FAIL $name: no report of the indicator case"; failed=1; return; }
+  sed -e "/^== Shell_TrayWnd/s/ dpi=[0-9]* / dpi=$primary /" \
+      -e "/^== Shell_SecondaryTrayWnd/s/ dpi=[0-9]* / dpi=$secondary /" "$report" >"$dir/report.txt"
+  python3 "$root/tools/replay/report_replay.py" "$dir/report.txt" "$dir/converted" >/dev/null
+  "$root/tools/replay/replay-desktop.sh" "$build" "$dir/converted/monitors.txt" "$dir/converted/scenario.txt" \
+    "$dir/converted/desktop.txt" "$dir/replayed" >"$dir/replayed.out" 2>&1
+  cat "$dir/replayed.out"
+  if grep -q "^overlay secondary2 .* the program places it at $expected (computed)" "$dir/replayed.out"; then
+    echo "PASS $name"
+  else
+    echo "FAIL $name: the horizontal secondary's overlay is not computed at $expected"
+    failed=1
+  fi
+}
+if [ "${KESTROLA_WINE_DPI:-96}" = 96 ]; then
+  mixed_case mixed-secondary-144 96 144 '\[1694,1020 60x60\]'
+  mixed_case mixed-primary-144 144 96 '\[1729,1020 27x60\]'
+fi
+
 run_case label-light 1 "taskbar primary primary rect=0,1032,960,1080 theme=light
 $(secondaries light)" \
   'indicator not found: no button with automation id "SystemTrayIcon" in the primary taskbar'"'"'s tree; the overlays show the program'"'"'s own label' '"ENG"'

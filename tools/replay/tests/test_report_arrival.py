@@ -28,17 +28,17 @@ class CutReport(unittest.TestCase):
             # (what, lines kept, reason, taskbar lines of desktop.txt)
             ("after a secondary's UI Automation heading", secondary + 3,
              f"the taskbar section of line {secondary + 1} has no closing blank line",
-             ["taskbar primary1 primary 00010064 0 1032 960 1080",
-              "taskbar secondary1 secondary 00020064 960 1020 1920 1080 cut"]),
+             ["taskbar primary1 primary 00010064 0 1032 960 1080 dpi=96",
+              "taskbar secondary1 secondary 00020064 960 1020 1920 1080 dpi=96 cut"]),
             ("inside the primary's tree", primary + 6,
              f"the taskbar section of line {primary + 1} has no closing blank line",
-             ["taskbar primary1 primary 00010064 0 1032 960 1080 cut"]),
+             ["taskbar primary1 primary 00010064 0 1032 960 1080 dpi=96 cut"]),
             ("after the last taskbar's blank line", end, "the end line is missing",
-             ["taskbar primary1 primary 00010064 0 1032 960 1080",
-              "taskbar secondary1 secondary 00020064 960 1020 1920 1080"]),
+             ["taskbar primary1 primary 00010064 0 1032 960 1080 dpi=96",
+              "taskbar secondary1 secondary 00020064 960 1020 1920 1080 dpi=96"]),
             ("inside the program section", end + 4, "the end line is missing",
-             ["taskbar primary1 primary 00010064 0 1032 960 1080",
-              "taskbar secondary1 secondary 00020064 960 1020 1920 1080"]),
+             ["taskbar primary1 primary 00010064 0 1032 960 1080 dpi=96",
+              "taskbar secondary1 secondary 00020064 960 1020 1920 1080 dpi=96"]),
         ]
         for what, kept, reason, taskbars in cases:
             with self.subTest(what):
