@@ -190,7 +190,7 @@ def parse_report(data: bytes) -> Report:
                     report.layouts.append(Layout(handle, m.group(1) == "* ", m.group(3)))
                     continue
         if in_taskbar and section != "uia" and CHILD_LINE.match(text):
-            taskbar.children.append(text.strip())
+            taskbar.children.append((number, text.strip()))
             continue
         if in_taskbar:
             if text in NO_ELEMENT_LINES:

@@ -130,7 +130,7 @@ class Taskbar:
     monitor: Rect
     primary_monitor: bool
     visible: bool
-    children: List[str] = field(default_factory=list)  # Win32 child window lines, as written
+    children: List[tuple] = field(default_factory=list)  # (line number, Win32 child window line as written)
     root: Optional[Element] = None  # the taskbar's own element, depth 0
     elements: List[Element] = field(default_factory=list)  # below it, in tree order
     element_missing: bool = False

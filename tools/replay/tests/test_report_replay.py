@@ -71,7 +71,8 @@ class WholeReport(unittest.TestCase):
                                               "monitor=[960,0 960x1080] visible=1 ==")
         replay = report_replay.convert(encode(lines))
         notes = "\n".join(replay.notes)
-        self.assertIn("Win32 child window not modelled by the test desktop: 00010066", notes)
+        child = lines.index("  00010066 parent=00010064 Start [0,1032 48x48]") + 1
+        self.assertIn(f"line {child}: Win32 child window not modelled by the test desktop: 00010066", notes)
         self.assertIn('control type "?"', notes)
         self.assertIn("DPI per monitor (96, 144)", notes)
         self.assertIn('the document text "B" differs from the name', notes)
