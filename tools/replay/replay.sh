@@ -5,7 +5,8 @@
 # of its own (prefix build/wineprefix-replay, its own Xvfb screen as large as
 # the report's monitors) runs the real program on it. Prints one line per
 # overlay and what the test desktop cannot reproduce; saves
-# build/replay/screenshot.png.
+# build/replay/screenshot.png and the picture made from it,
+# build/replay/picture.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-build}
@@ -46,5 +47,13 @@ WINE_SESSION_SCREEN=${width}x${height} \
   "$root/tools/replay/replay-desktop.sh" "$build/win" "$out/desktop/monitors.txt" "$out/desktop/scenario.txt" \
   "$out/desktop/desktop.txt" "$out" --shot 8>&- || status=$?
 while IFS= read -r note; do echo "cannot reproduce: $note"; done <"$out/desktop/notes.txt"
-[ -f "$out/screenshot.png" ] && echo "screenshot: $out/screenshot.png"
+if [ -f "$out/screenshot.png" ] && [ -f "$out/places.txt" ]; then
+  if "$root/tools/replay/replay-picture.sh" "$out" 8>&-; then
+    echo "picture: $out/picture.png (the screenshot itself: $out/screenshot.png)"
+  else
+    echo "screenshot: $out/screenshot.png"
+  fi
+elif [ -f "$out/screenshot.png" ]; then
+  echo "screenshot: $out/screenshot.png"
+fi
 exit $status

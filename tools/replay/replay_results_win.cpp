@@ -1,6 +1,7 @@
 #include "tools/replay/replay_results_win.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "overlay/overlay_rules.h"
@@ -115,6 +116,36 @@ void PrintOverlayLines(const DesktopFile& desktop, const fakeshell::FakeShell& s
             continue;
         Print(L"no overlay on " + Named(t) + L": " + MissingReason(window, desktop) + SeenBeside(t, desktop, nullptr));
     }
+}
+
+bool WritePlaces(const std::wstring& path, const std::vector<fakeshell::Monitor>& monitors,
+                 const DesktopFile& desktop, const fakeshell::FakeShell& shell, const RunResult& result) {
+    std::string text;
+    const auto add = [&text](const std::wstring& kind, const std::wstring& name, const RECT& r) {
+        char numbers[96];
+        snprintf(numbers, sizeof numbers, " %ld %ld %ld %ld\n", static_cast<long>(r.left), static_cast<long>(r.top),
+                 static_cast<long>(r.right), static_cast<long>(r.bottom));
+        text += Utf8(kind + L" " + name) + numbers;
+    };
+    int secondary = 0;
+    for (const fakeshell::Monitor& m : monitors)
+        add(L"monitor", m.primary ? std::wstring(L"primary") : L"secondary-" + std::to_wstring(++secondary), m.rect);
+    for (const ReplayTaskbar& t : desktop.taskbars) {
+        RECT r;
+        const HWND window = shell.Taskbar(t.name);
+        if (window && IsWindowVisible(window) && GetWindowRect(window, &r)) add(L"taskbar", t.name, r);
+    }
+    if (result.reading && result.reading->found) add(L"indicator", L"primary", result.reading->indicator.buttonRect);
+    for (const OverlayView& view : result.overlays) {
+        const ReplayTaskbar* owner = OwnerOf(view, desktop, shell);
+        add(L"overlay", owner ? owner->name : L"none", view.rect);
+    }
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok != FALSE;
 }
 
 }  // namespace replay

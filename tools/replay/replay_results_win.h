@@ -25,4 +25,10 @@ struct RunResult {
 
 void PrintOverlayLines(const DesktopFile& desktop, const fakeshell::FakeShell& shell, const RunResult& result);
 
+// The places the picture marks, one "KIND NAME LEFT TOP RIGHT BOTTOM" line
+// each in screen coordinates: the monitors, the taskbars, the primary
+// indicator's button and the overlays. False when the file cannot be written.
+bool WritePlaces(const std::wstring& path, const std::vector<fakeshell::Monitor>& monitors,
+                 const DesktopFile& desktop, const fakeshell::FakeShell& shell, const RunResult& result);
+
 }  // namespace replay

@@ -241,10 +241,12 @@ int wmain(int argc, wchar_t** argv) {
         Print(L"indicator not found: " + reading.whyNotFound + L"; the overlays show the program's own label");
     }
 
-    PrintOverlayLines(desktop, shell, {last, texts, source, dpi, &reading});
+    const RunResult result{last, texts, source, dpi, &reading};
+    PrintOverlayLines(desktop, shell, result);
     for (const std::wstring& note : notes) Print(L"cannot reproduce: " + note);
 
     if (shot) {
+        if (!WritePlaces(out + L"\\places.txt", monitors, desktop, shell, result)) Print(L"replay: no places.txt");
         Touch(out + L"\\presented");
         if (!WaitUntil([&] { return Exists(out + L"\\shot"); }, kShotWaitMs)) Print(L"replay: no screenshot was taken");
     }
