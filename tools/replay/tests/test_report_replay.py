@@ -2,6 +2,7 @@
 holding strings meant to break out of the scenario's quoting."""
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
@@ -117,6 +118,12 @@ class DamagedReport(unittest.TestCase):
         indicator_line = 1 + next(i for i, l in enumerate(lines) if "Input indicator" in l)
         self.assertIn(f"line {indicator_line}: not UTF-8, skipped", skipped)
         self.assertEqual(len(replay.skipped), 3)
+        # Printed once, by the converter: notes.txt, printed after the run,
+        # does not repeat them.
+        with tempfile.TemporaryDirectory() as folder:
+            report_replay.write_outputs(replay, folder)
+            with open(os.path.join(folder, "notes.txt"), encoding="utf-8") as f:
+                self.assertNotIn("skipped", f.read())
         scenario = replay.scenario
         self.assertIn('name="two"', scenario)
         self.assertNotIn('name="one"', scenario)
