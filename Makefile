@@ -64,7 +64,11 @@ demo: win
 	BUILD=$(BUILD) tools/demo.sh
 
 # A user's diagnostics report replayed on the test desktop (tools/replay/).
-replay: win
+# It builds only what the replay runs (the program, the runner and the
+# test desktop's tools), not the tests.
+replay: deps
+	cmake -S . -B $(BUILD)/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/win --target replay_runner -j $(JOBS)
 	BUILD=$(BUILD) tools/replay/replay.sh "$(REPORT)"
 
 # Figures for docs/benchmarks.md: the program beside two baselines on the test

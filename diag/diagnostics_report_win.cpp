@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/unique_handle.h"
+#include "diag/program_lines.h"
 #include "diag/report_lines.h"
 #include "diag/report_sections_win.h"
 #include "layout/keyboard_layout.h"
@@ -118,13 +119,21 @@ bool WriteDiagnosticsReport() {
     WriteActiveWindowSection(report);
     WriteLayoutsSection(report, ReportActiveLayout());
 
+    // However much the taskbars hold, the program section and the end line
+    // still fit.
+    const size_t limit = report.limitUnits;
+    report.limitUnits = limit - kProgramSectionUnits;
     ComPtr<IUIAutomation> automation;
     ComPtr<IUIAutomationTreeWalker> walker;
     if (CreateAutomation(automation) && SUCCEEDED(automation->get_RawViewWalker(&walker)) && walker) {
         WriteTaskbarSections(report, automation.Get(), walker.Get());
     } else {
         report.AppendLine(kAutomationUnavailableLine);
+        report.AppendLine(L"");
     }
+    report.limitUnits = limit;
+    WriteProgramSection(report);
+    report.AppendLine(kEndOfReportLine);
 
     const std::wstring path = DiagnosticsReportPath();
     const size_t slash = path.rfind(L'\\');

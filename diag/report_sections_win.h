@@ -33,6 +33,10 @@ BOOL CALLBACK AppendChildWindowLine(HWND window, LPARAM reportPointer);
 void WriteTaskbarSection(DiagnosticsReport& report, IUIAutomation* automation, IUIAutomationTreeWalker* walker,
                          HWND taskbar);
 
+// The program itself and the overlay windows of a running instance; ends
+// with a blank line.
+void WriteProgramSection(DiagnosticsReport& report);
+
 // The line of `element` at `depth` and those of its descendants, within the
 // report's element budget and the depth limit; a call that timed out ends
 // the taskbar's section.

@@ -3,11 +3,15 @@
 #include "overlay/overlay.h"
 #include "overlay/overlay_rules.h"
 #include "overlay/overlay_update.h"
+#include "overlay/snapshot_views_win.h"
 #include "render/renderer.h"
 
 namespace {
 ElementRect ToElementRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 RECT ToRect(const ElementRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+}  // namespace
 
 IndicatorView ViewOf(const PrimaryIndicator& indicator) {
     IndicatorView view;
@@ -26,9 +30,6 @@ IndicatorView ViewOf(const PrimaryIndicator& indicator) {
 TaskbarView ViewOf(const SecondaryTaskbarInfo& entry) {
     return {entry.vertical, entry.trayStart, entry.contentEnd, entry.hasContentEnd};
 }
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-}  // namespace
 
 void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* entry) {
     if (!hwnd) return;

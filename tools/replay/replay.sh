@@ -5,22 +5,34 @@
 # of its own (prefix build/wineprefix-replay, its own Xvfb screen as large as
 # the report's monitors) runs the real program on it. Prints one line per
 # overlay and what the test desktop cannot reproduce; saves
-# build/replay/screenshot.png.
+# build/replay/screenshot.png and the picture made from it,
+# build/replay/picture.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-build}
 case "$build" in /*) ;; *) build=$root/$build ;; esac
 report=${1:-}
-[ -n "$report" ] && [ -f "$report" ] || { echo "usage: make replay REPORT=path/to/diagnostics.txt" >&2; exit 2; }
+usage="usage: make replay REPORT=path/to/diagnostics.txt"
+[ -n "$report" ] || { echo "$usage (REPORT is not given)" >&2; exit 2; }
+[ -f "$report" ] || { echo "$usage (no file $(printf %q "$report"))" >&2; exit 2; }
 out=$build/replay
+mkdir -p "$build"
+# One replay at a time owns build/replay: the lock is taken before the last
+# run's folder is removed (the session's own prefix lock comes later).
+exec 8>"$build/replay.lock"
+flock -n 8 || { echo "replay: another make replay runs on $build; wait for it to end" >&2; exit 1; }
 rm -rf "$out"
 mkdir -p "$out"
 
 set +e
-python3 "$root/tools/replay/report_replay.py" "$report" "$out/desktop"
+python3 "$root/tools/replay/report_replay.py" "$report" "$out/desktop" 8>&-
 rc=$?
 set -e
 [ $rc = 0 ] || exit $rc
+# A cut report is said first: what follows depends on it.
+if head -n 1 "$out/desktop/notes.txt" | grep -q '^the report is cut'; then
+  echo "replay: $(head -n 1 "$out/desktop/notes.txt")"
+fi
 
 # The X screen holds every monitor; the session runs at the report's DPI (the
 # runner alone runs in the locale of the report's active layout).
@@ -33,7 +45,15 @@ status=0
 WINE_SESSION_SCREEN=${width}x${height} \
   "$root/tools/wine-session.sh" --prefix "$build/wineprefix-replay" --dpi "${dpi:-96}" -- \
   "$root/tools/replay/replay-desktop.sh" "$build/win" "$out/desktop/monitors.txt" "$out/desktop/scenario.txt" \
-  "$out/desktop/desktop.txt" "$out" --shot || status=$?
+  "$out/desktop/desktop.txt" "$out" --shot 8>&- || status=$?
 while IFS= read -r note; do echo "cannot reproduce: $note"; done <"$out/desktop/notes.txt"
-[ -f "$out/screenshot.png" ] && echo "screenshot: $out/screenshot.png"
+if [ -f "$out/screenshot.png" ] && [ -f "$out/places.txt" ]; then
+  if "$root/tools/replay/replay-picture.sh" "$out" 8>&-; then
+    echo "picture: $out/picture.png (the screenshot itself: $out/screenshot.png)"
+  else
+    echo "screenshot: $out/screenshot.png"
+  fi
+elif [ -f "$out/screenshot.png" ]; then
+  echo "screenshot: $out/screenshot.png"
+fi
 exit $status

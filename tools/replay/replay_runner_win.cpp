@@ -14,7 +14,8 @@
 //
 // The desktop file's lines (words and numbers; strings quoted as in scenarios):
 //   dpi N | value NAME N | locale NAME | layout HEX [active]
-//   foreground L T R B [maximized] class="..." | taskbar NAME KIND HANDLE L T R B
+//   foreground L T R B [maximized] class="..." | taskbar NAME KIND HANDLE L T R B [dpi=N] [cut]
+//   seen TASKBAR-HANDLE L T R B 1|0   (an overlay the report lists, visible or not)
 // Everything set up here (registry values, layout keys, windows, the shell,
 // the program) is taken back when the run ends.
 #include <windows.h>
@@ -29,15 +30,19 @@
 
 #include "base/app_identity.h"
 #include "layout/layout_label.h"
-#include "overlay/overlay.h"
 #include "support/fake_shell.h"
 #include "support/layout_target_process.h"
 #include "support/process.h"
 #include "support/process_tree.h"
-#include "tools/desktop/screen_pixels.h"
+#include "tools/replay/replay_desktop_win.h"
+#include "tools/replay/replay_indicator_win.h"
+#include "tools/replay/replay_overlays_win.h"
+#include "tools/replay/replay_results_win.h"
+#include "tools/replay/replay_text_win.h"
 #include "tools/shell_model/scenario_parser.h"
 
 using namespace testsupport;
+using namespace replay;
 
 namespace {
 constexpr DWORD kStartMs = 15000;
@@ -46,267 +51,12 @@ constexpr ULONGLONG kStillMs = 1000;  // overlays count once unchanged this long
 constexpr ULONGLONG kGraceMs = 8000;
 constexpr DWORD kShotWaitMs = 60000;
 constexpr DWORD kDumpMs = 60000;
-constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr wchar_t kAdvancedKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
-constexpr wchar_t kLayoutsKey[] = L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\";
-
-std::string Utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
-                            nullptr);
-    return bytes;
-}
-
-void Print(const std::wstring& line) {
-    std::fputs((Utf8(line) + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
-
-std::optional<std::wstring> ReadText(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::vector<uint8_t> bytes(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    const BOOL ok = bytes.empty() || ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    if (!ok) return std::nullopt;
-    bytes.resize(read);
-    return fakeshell::DecodeScenarioBytes(bytes);
-}
-
-std::vector<std::wstring> Lines(const std::wstring& text) {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) end = text.size();
-        std::wstring line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::wstring ReportRect(const RECT& r) {
-    return L"[" + std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L" " + std::to_wstring(r.right - r.left) +
-           L"x" + std::to_wstring(r.bottom - r.top) + L"]";
-}
-
-// A HKCU DWORD set for the run and put back as it was.
-class UserDword {
-public:
-    UserDword(const wchar_t* key, std::wstring name, DWORD value) : key_(key), name_(std::move(name)) {
-        DWORD size = sizeof old_;
-        had_ = RegGetValueW(HKEY_CURRENT_USER, key_, name_.c_str(), RRF_RT_REG_DWORD, nullptr, &old_, &size) ==
-               ERROR_SUCCESS;
-        SetUserDword(key_, name_.c_str(), value);
-    }
-    ~UserDword() {
-        if (had_) SetUserDword(key_, name_.c_str(), old_);
-        else DeleteUserValue(key_, name_.c_str());
-    }
-
-private:
-    const wchar_t* key_;
-    std::wstring name_;
-    DWORD old_ = 0;
-    bool had_ = false;
-};
-
-// An installed-layout key (HKLM, as the system keeps them) made for the run.
-class LayoutKey {
-public:
-    explicit LayoutKey(const std::wstring& name) : path_(std::wstring(kLayoutsKey) + name) {
-        HKEY key = nullptr;
-        DWORD disposition = 0;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            &disposition) != ERROR_SUCCESS)
-            return;
-        created_ = disposition == REG_CREATED_NEW_KEY;
-        if (created_) {
-            const wchar_t file[] = L"KBDUS.DLL";
-            RegSetValueExW(key, L"Layout File", 0, REG_SZ, reinterpret_cast<const BYTE*>(file), sizeof file);
-        }
-        RegCloseKey(key);
-    }
-    ~LayoutKey() {
-        if (created_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, path_.c_str());
-    }
-
-private:
-    std::wstring path_;
-    bool created_ = false;
-};
-
-struct ReplayTaskbar {
-    std::wstring name, kind, handle;
-    RECT rect{};
-};
-
-struct DesktopFile {
-    UINT dpi = 0;
-    std::vector<std::pair<std::wstring, DWORD>> values;
-    std::vector<std::pair<uint64_t, bool>> layouts;
-    bool hasForeground = false;
-    RECT foreground{};
-    bool maximized = false;
-    std::wstring foregroundClass;
-    std::vector<ReplayTaskbar> taskbars;
-};
-
-bool ParseDesktop(const std::wstring& text, DesktopFile& desktop, std::wstring& error) {
-    int number = 0;
-    for (const std::wstring& line : Lines(text)) {
-        ++number;
-        std::vector<fakeshell::Token> t;
-        std::wstring tokenError;
-        if (!fakeshell::Tokenize(line, t, tokenError)) {
-            error = L"line " + std::to_wstring(number) + L": " + tokenError;
-            return false;
-        }
-        if (t.empty()) continue;
-        int64_t v[4] = {};
-        const auto numbers = [&](size_t first) {
-            for (size_t i = 0; i < 4; ++i)
-                if (first + i >= t.size() || !fakeshell::ParseInt(t[first + i].key, v[i])) return false;
-            return true;
-        };
-        const std::wstring& verb = t[0].key;
-        int64_t n = 0;
-        if (verb == L"dpi" && t.size() == 2 && fakeshell::ParseInt(t[1].key, n)) {
-            desktop.dpi = static_cast<UINT>(n);
-        } else if (verb == L"value" && t.size() == 3 && fakeshell::ParseInt(t[2].key, n)) {
-            desktop.values.emplace_back(t[1].key, static_cast<DWORD>(n));
-        } else if (verb == L"locale") {
-        } else if (verb == L"layout" && t.size() >= 2) {
-            desktop.layouts.emplace_back(std::wcstoull(t[1].key.c_str(), nullptr, 16),
-                                         t.size() > 2 && t[2].key == L"active");
-        } else if (verb == L"foreground" && numbers(1)) {
-            desktop.hasForeground = true;
-            desktop.foreground = {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
-                                  static_cast<LONG>(v[3])};
-            for (size_t i = 5; i < t.size(); ++i) {
-                if (t[i].key == L"maximized") desktop.maximized = true;
-                if (t[i].key == L"class") desktop.foregroundClass = t[i].value;
-            }
-        } else if (verb == L"taskbar" && t.size() == 8 && numbers(4)) {
-            desktop.taskbars.push_back({t[1].key, t[2].key, t[3].key,
-                                        {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
-                                         static_cast<LONG>(v[3])}});
-        } else {
-            error = L"line " + std::to_wstring(number) + L": not a desktop line";
-            return false;
-        }
-    }
-    return true;
-}
-
-// The lines the test desktop's primary indicator offers: the first tray
-// button with a text block holding a letter, its blocks from the top down.
-std::vector<std::wstring> IndicatorLines(const std::vector<fakeshell::Taskbar>& taskbars) {
-    std::vector<const fakeshell::Element*> stack;
-    for (const fakeshell::Taskbar& taskbar : taskbars)
-        if (taskbar.kind == fakeshell::TaskbarKind::Primary) {
-            stack.push_back(&taskbar.root);
-            break;
-        }
-    std::vector<const fakeshell::Element*> order;
-    while (!stack.empty()) {
-        const fakeshell::Element* e = stack.back();
-        stack.pop_back();
-        order.push_back(e);
-        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(&*it);
-    }
-    for (const fakeshell::Element* button : order) {
-        if (button->controlType != fakeshell::kButtonControlType || button->automationId.text != L"SystemTrayIcon" ||
-            button->className.text != L"SystemTray.NormalButton")
-            continue;
-        std::vector<std::pair<LONG, std::wstring>> lines;
-        for (const fakeshell::Element& child : button->children) {
-            if (child.automationId.text != L"InnerTextBlock" || child.rect.left >= child.rect.right ||
-                child.rect.top >= child.rect.bottom)
-                continue;
-            const bool letter = std::any_of(child.name.text.begin(), child.name.text.end(),
-                                            [](wchar_t c) { return (c < 0xE000 || c > 0xF8FF) && IsCharAlphaW(c); });
-            if (letter) lines.emplace_back(child.rect.top, child.name.text);
-        }
-        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        if (lines.empty()) continue;
-        std::vector<std::wstring> texts;
-        for (auto& line : lines) texts.push_back(line.second);
-        return texts;
-    }
-    return {};
-}
-
-struct OverlayView {
-    RECT rect{};
-    uint32_t pixels = 0;  // FNV-1a of the screen pixels under it
-    bool operator==(const OverlayView& o) const { return EqualRect(&rect, &o.rect) && pixels == o.pixels; }
-};
-
-uint32_t Fnv(const std::vector<uint32_t>& pixels) {
-    uint32_t hash = 2166136261u;
-    for (uint32_t p : pixels)
-        for (int i = 0; i < 4; ++i) hash = (hash ^ ((p >> (8 * i)) & 0xFF)) * 16777619u;
-    return hash;
-}
-
-std::vector<OverlayView> Overlays(DWORD programId) {
-    std::vector<OverlayView> views;
-    for (HWND window : FindTopLevelWindows(programId, kOverlayWindowClass)) {
-        RECT r;
-        if (!IsWindowVisible(window) || !GetWindowRect(window, &r)) continue;
-        views.push_back({r, Fnv(desktop::CaptureScreen(r))});
-    }
-    std::sort(views.begin(), views.end(), [](const OverlayView& a, const OverlayView& b) {
-        return a.rect.top != b.rect.top ? a.rect.top < b.rect.top : a.rect.left < b.rect.left;
-    });
-    return views;
-}
-
-LONG Overlap(const RECT& a, const RECT& b) {
-    RECT meet;
-    return IntersectRect(&meet, &a, &b) ? (meet.right - meet.left) * (meet.bottom - meet.top) : 0;
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void Touch(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-}
-
-// A string for a person's terminal: quoted, in its own letters, with control
-// and direction characters (which could rewrite the terminal or the line)
-// escaped.
-std::wstring DisplayQuote(const std::wstring& text) {
-    std::wstring out = L"\"";
-    for (wchar_t c : text) {
-        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
-                             (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-                             (c >= 0x2066 && c <= 0x2069) || (c >= 0xD800 && c <= 0xDFFF);
-        if (c == L'"' || c == L'\\') {
-            out += L'\\';
-            out += c;
-        } else if (control) {
-            wchar_t escape[8];
-            swprintf(escape, 8, L"\\u%04X", static_cast<unsigned>(c));
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + L"\"";
-}
-
-int Fail(const std::wstring& message) {
-    std::fputs(("replay: " + Utf8(message) + "\n").c_str(), stderr);
-    return 1;
 }
 
 std::wstring Field(const fakeshell::OptionalText& text) { return text.isNull ? L"null" : fakeshell::Quote(text.text); }
@@ -470,48 +220,33 @@ int wmain(int argc, wchar_t** argv) {
         notes.push_back(L"the overlays did not settle within " + std::to_wstring(kOverlayWaitMs / 1000) +
                         L" s; the last ones seen follow");
 
-    const std::vector<std::wstring> indicator = IndicatorLines(model);
-    std::wstring texts;
-    for (const std::wstring& line : indicator) texts += L" " + DisplayQuote(line);
-    // The overlay's text cannot be read back from its window: what is printed
-    // is the text the desktop offers the program, the indicator's lines or,
-    // without them, the program's own label for the active layout.
-    const WORD language = LOWORD(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)));
-    wchar_t languageHex[8];
-    swprintf(languageHex, 8, L"%04X", language);
-    const std::wstring source = indicator.empty() ? std::wstring(L" (the program's label for language ") + languageHex + L")"
-                                                  : std::wstring(L" (the primary indicator's lines)");
-    if (indicator.empty()) texts = L" " + DisplayQuote(MakeLayoutLabel(language));
+    // The overlay's text cannot be read back from its window: the reader's own
+    // scan of the same desktop gives the lines the program draws or, when it
+    // finds none, the program shows its own label for the active layout.
+    std::vector<HWND> secondaries;
+    for (const ReplayTaskbar& t : desktop.taskbars)
+        if (t.kind == L"secondary") secondaries.push_back(shell.Taskbar(t.name));
+    const IndicatorReading reading = ReadIndicatorAsTheProgram(model, secondaries);
+    std::wstring texts, source;
+    if (reading.found) {
+        for (const IndicatorLine& line : reading.indicator.lines) texts += L" " + DisplayQuote(line.text);
+        source = L" (the primary indicator's lines as the program reads them)";
+        Print(L"indicator: " + DescribeStyle(reading.indicator.style));
+    } else {
+        const WORD language = LOWORD(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)));
+        wchar_t languageHex[8];
+        swprintf(languageHex, 8, L"%04X", language);
+        texts = L" " + DisplayQuote(MakeLayoutLabel(language));
+        source = std::wstring(L" (the program's label for language ") + languageHex + L")";
+        Print(L"indicator not found: " + reading.whyNotFound + L"; the overlays show the program's own label");
+    }
 
-    Print(L"overlays: " + std::to_wstring(last.size()));
-    for (const OverlayView& view : last) {
-        const ReplayTaskbar* owner = nullptr;
-        LONG best = 0;
-        for (const ReplayTaskbar& t : desktop.taskbars) {
-            const HWND window = shell.Taskbar(t.name);
-            RECT r;
-            if (!window || !GetWindowRect(window, &r)) continue;
-            if (Overlap(view.rect, r) > best) {
-                best = Overlap(view.rect, r);
-                owner = &t;
-            }
-        }
-        std::wstring who = owner ? owner->name : L"(no taskbar)";
-        if (owner && !owner->handle.empty()) who += L" (" + owner->handle + L" in the report)";
-        wchar_t hash[16];
-        swprintf(hash, 16, L"%08X", view.pixels);
-        Print(L"overlay " + who + L" " + ReportRect(view.rect) + texts + source + L" pixels=" + hash);
-    }
-    for (const ReplayTaskbar& t : desktop.taskbars) {
-        const HWND window = shell.Taskbar(t.name);
-        RECT r;
-        if (t.kind != L"secondary" || !window || !GetWindowRect(window, &r)) continue;
-        if (std::none_of(last.begin(), last.end(), [&](const OverlayView& v) { return Overlap(v.rect, r) > 0; }))
-            Print(L"no overlay on " + t.name + (t.handle.empty() ? L"" : L" (" + t.handle + L" in the report)"));
-    }
+    const RunResult result{last, texts, source, dpi, &reading};
+    PrintOverlayLines(desktop, shell, result);
     for (const std::wstring& note : notes) Print(L"cannot reproduce: " + note);
 
     if (shot) {
+        if (!WritePlaces(out + L"\\places.txt", monitors, desktop, shell, result)) Print(L"replay: no places.txt");
         Touch(out + L"\\presented");
         if (!WaitUntil([&] { return Exists(out + L"\\shot"); }, kShotWaitMs)) Print(L"replay: no screenshot was taken");
     }

@@ -82,6 +82,15 @@ struct CallFailure {
     LONG count;
 };
 
+// One property of one window's elements made slow: every current read of it
+// takes `ms`, bounded by the session's transaction time-out as UI Automation
+// bounds a call into a provider. propertyId 0: none.
+struct SlowProperty {
+    uint64_t hwnd;
+    LONG propertyId;
+    DWORD ms;
+};
+
 struct ProcessSlot {
     DWORD pid;
     LONG liveObjects;  // COM objects of the double alive in that process
@@ -98,6 +107,7 @@ struct State {
     CounterSlot counters[kMaxCounterSlots];
     CallFailure callFailures[kCallKinds];
     ProcessSlot processes[kMaxProcesses];
+    SlowProperty slowProperty;
     wchar_t lastError[kErrorChars];  // why the last command or scenario failed
     uint8_t tree[kTreeCapacity];     // the serialised model (model_codec.h)
 };

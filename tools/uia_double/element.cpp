@@ -181,6 +181,8 @@ HRESULT Element::CurrentValue(PROPERTYID id, VARIANT* out) {
     if (!IsPropertyId(id)) return E_INVALIDARG;
     HRESULT hr = Live(Call::CurrentProperty, fakeshell::kOpProperty);
     if (FAILED(hr)) return hr;
+    hr = LiveTree::Instance().EnterProperty(*session_, key_.hwnd, id);
+    if (FAILED(hr)) return hr;
     Located located;
     hr = LiveTree::Instance().Locate(key_, located);
     if (FAILED(hr)) return hr;

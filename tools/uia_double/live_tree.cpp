@@ -181,6 +181,19 @@ HRESULT LiveTree::Enter(const Session& session, uint64_t hwnd, fakeshell::Call c
     return S_OK;
 }
 
+HRESULT LiveTree::EnterProperty(const Session& session, uint64_t hwnd, LONG id) {
+    if (!OpenMapping()) return S_OK;
+    const fakeshell::shared::SlowProperty& slow = mapping_.get()->slowProperty;
+    if (InterlockedCompareExchange(const_cast<LONG*>(&slow.propertyId), 0, 0) != id || slow.hwnd != hwnd) return S_OK;
+    const DWORD limit = session.transactionTimeoutMs.load();
+    if (slow.ms > limit) {
+        Sleep(limit);
+        return kTimeout;
+    }
+    Sleep(slow.ms);
+    return S_OK;
+}
+
 HRESULT LiveTree::CreationFailure() {
     if (!OpenMapping()) return S_OK;
     return InterlockedCompareExchange(&mapping_.get()->creationFailure, 0, 0);

@@ -81,6 +81,10 @@ public:
     HRESULT Enter(const Session& session, uint64_t hwnd, fakeshell::Call call, uint32_t operation,
                   uint32_t uid = 0);
 
+    // The slowness a test gave reads of property `id` on elements of `hwnd`,
+    // bounded by the session's transaction time-out: S_OK or UIA_E_TIMEOUT.
+    HRESULT EnterProperty(const Session& session, uint64_t hwnd, LONG id);
+
     HRESULT CreationFailure();
     void AddLiveObjects(LONG delta);
 

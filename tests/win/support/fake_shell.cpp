@@ -108,6 +108,7 @@ DoubleControl::~DoubleControl() {
     if (!ok_) return;
     FailCreation(S_OK);
     for (uint32_t call = 0; call < kCallKinds; ++call) FailCalls(static_cast<Call>(call), S_OK);
+    SlowProperty(nullptr, 0, 0);
 }
 
 bool DoubleControl::ok() const { return ok_; }
@@ -149,6 +150,17 @@ bool DoubleControl::FailCalls(Call call, HRESULT hr, LONG skip, LONG count) {
     shared::LockScope lock(mapping_);
     if (!lock.held()) return false;
     mapping_.get()->callFailures[static_cast<uint32_t>(call)] = shared::CallFailure{static_cast<LONG>(hr), skip, count};
+    return true;
+}
+
+bool DoubleControl::SlowProperty(HWND taskbar, LONG id, DWORD ms) {
+    if (!ok_) return false;
+    shared::LockScope lock(mapping_);
+    if (!lock.held()) return false;
+    shared::SlowProperty& slow = mapping_.get()->slowProperty;
+    slow.hwnd = reinterpret_cast<uint64_t>(taskbar);
+    slow.ms = ms;
+    InterlockedExchange(&slow.propertyId, id);
     return true;
 }
 

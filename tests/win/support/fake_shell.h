@@ -82,6 +82,12 @@ public:
     // the destructor does that for every kind.
     bool FailCalls(Call call, HRESULT hr, LONG skip = 0, LONG count = -1);
 
+    // From now on, in every process, every current read of property `id` on
+    // an element of `taskbar` takes `ms`, bounded by the reading session's
+    // transaction time-out (after which it fails with UIA_E_TIMEOUT); the
+    // other properties answer at once. id 0, and the destructor, end it.
+    bool SlowProperty(HWND taskbar, LONG id, DWORD ms);
+
     // COM objects of the double alive in a process (automation objects,
     // elements, arrays, conditions, cache requests, walkers, patterns,
     // ranges). The process need not be alive any more.

@@ -21,7 +21,7 @@ printf '0 0 960 1080 primary\n960 0 1920 1080 secondary\n' >"$work/monitors.txt"
 
 indicator='  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=700,1032,960,1080
     element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator" rect=800,1036,840,1076
-      element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=808,1044,832,1068 font="Segoe UI" size=9 weight=400 color=0xFFFFFF'
+      element class=TextBlock id=InnerTextBlock type=text name="\u200EENG" rect=808,1044,832,1068 font="Segoe UI" size=9 weight=400 color=0xFFFFFF'
 secondaries() {
   cat <<EOF
 taskbar horizontal secondary rect=960,1020,1920,1080 theme=$1
@@ -34,12 +34,17 @@ taskbar vertical secondary rect=1845,0,1920,1000 theme=$1
 EOF
 }
 
-# The overlay lines without the taskbar's name: rectangle, texts, pixels.
-overlays() { sed -n 's/^overlay [^[]*\(\[.*\)$/\1/p' "$1" | sort; }
+# The overlay lines without the taskbar's name: rectangle, texts, pixels
+# (without the user's overlay from the report, which the original run has not).
+overlays() { sed -n 's/^overlay [^[]*\(\[.*\)$/\1/p' "$1" | sed 's/; the user.s: .*$//' | sort; }
 
 failed=0
+# Beside the round trip, each case names a line the replay must print: what
+# the program's own reader decided (a left-to-right mark before "ENG" is not
+# part of the text the program draws), the font as the test desktop draws it,
+# or why the indicator was not found.
 run_case() {
-  local name=$1 light=$2 scenario=$3
+  local name=$1 light=$2 scenario=$3 expected=$4 text=$5
   local dir=$work/$name
   mkdir -p "$dir"
   printf '%s\n' "$scenario" >"$dir/original.txt"
@@ -80,6 +85,15 @@ run_case() {
     echo "FAIL $name: the replayed overlays differ"
     diff <(overlays "$dir/original.out") <(overlays "$dir/replayed.out")
     failed=1
+  elif ! grep -qxF -- "$expected" "$dir/replayed.out"; then
+    echo "FAIL $name: the replay did not print: $expected"
+    failed=1
+  elif grep '^overlay ' "$dir/replayed.out" | grep -vqF -- "] $text ("; then
+    echo "FAIL $name: an overlay's text is not $text"
+    failed=1
+  elif grep '^overlay ' "$dir/replayed.out" | grep -qv "; the user's: .*, the same$"; then
+    echo "FAIL $name: a replayed overlay is not the one the report lists"
+    failed=1
   elif grep -q 'skipped' "$dir/converter.out" "$dir/converted/notes.txt"; then
     echo "FAIL $name: the converter skipped lines of the program's own report"
     failed=1
@@ -90,7 +104,64 @@ run_case() {
 
 run_case indicator 0 "taskbar primary primary rect=0,1032,960,1080
 $indicator
-$(secondaries dark)"
+$(secondaries dark)" \
+  'indicator: font "Segoe UI" size 9pt colour 00FFFFFF; the test desktop draws "Segoe UI" as "Liberation Sans"' '"ENG"'
+
+# The same report cut after a secondary taskbar's "UI Automation" heading:
+# that taskbar's overlay is not reproduced, and the cut is said first.
+cut_case() {
+  local dir=$work/cut report=$work/indicator/original/appdata/Vornik.Kestrola/diagnostics.txt
+  mkdir -p "$dir"
+  [ -s "$report" ] || { echo "FAIL cut: no report of the indicator case"; failed=1; return; }
+  awk '{ print } /^== Shell_SecondaryTrayWnd/ { s = 1 } s && /^-- UI Automation --/ { exit }' "$report" >"$dir/cut.txt"
+  python3 "$root/tools/replay/report_replay.py" "$dir/cut.txt" "$dir/converted" >/dev/null
+  "$root/tools/replay/replay-desktop.sh" "$build" "$dir/converted/monitors.txt" "$dir/converted/scenario.txt" \
+    "$dir/converted/desktop.txt" "$dir/replayed" >"$dir/replayed.out" 2>&1
+  cat "$dir/replayed.out"
+  if ! head -n 1 "$dir/converted/notes.txt" | grep -q '^the report is cut after line'; then
+    echo "FAIL cut: the cut is not the first note"
+    failed=1
+  elif ! grep -q '^overlay secondary1 (.*) not reproduced: the report is cut inside this taskbar.s section$' \
+      "$dir/replayed.out" || grep -q '^overlay secondary1 .*\[' "$dir/replayed.out"; then
+    echo "FAIL cut: the cut taskbar's overlay is printed as a result"
+    failed=1
+  else
+    echo "PASS cut"
+  fi
+}
+cut_case
+
+# The same report with mixed DPIs (the test desktop has one): the program's
+# own rules give the rectangle for the report's DPIs, said to be computed.
+# The horizontal secondary's 40x60 overlay, its text 24 px wide at DPI 96
+# and 4 px before the tray at 1760: at 144 over a primary at 96 the text is
+# 36 px wide in a 60 px box, 6 px before the tray; at 96 over a primary at
+# 144 it is 16 px wide in a 27 px box.
+mixed_case() {
+  local name=$1 primary=$2 secondary=$3 expected=$4
+  local dir=$work/$name report=$work/indicator/original/appdata/Vornik.Kestrola/diagnostics.txt
+  mkdir -p "$dir"
+  [ -s "$report" ] || { echo "FAIL $name: no report of the indicator case"; failed=1; return; }
+  sed -e "/^== Shell_TrayWnd/s/ dpi=[0-9]* / dpi=$primary /" \
+      -e "/^== Shell_SecondaryTrayWnd/s/ dpi=[0-9]* / dpi=$secondary /" "$report" >"$dir/report.txt"
+  python3 "$root/tools/replay/report_replay.py" "$dir/report.txt" "$dir/converted" >/dev/null
+  "$root/tools/replay/replay-desktop.sh" "$build" "$dir/converted/monitors.txt" "$dir/converted/scenario.txt" \
+    "$dir/converted/desktop.txt" "$dir/replayed" >"$dir/replayed.out" 2>&1
+  cat "$dir/replayed.out"
+  if grep -q "^overlay secondary2 .* the program places it at $expected (computed)" "$dir/replayed.out"; then
+    echo "PASS $name"
+  else
+    echo "FAIL $name: the horizontal secondary's overlay is not computed at $expected"
+    failed=1
+  fi
+}
+if [ "${KESTROLA_WINE_DPI:-96}" = 96 ]; then
+  mixed_case mixed-secondary-144 96 144 '\[1694,1020 60x60\]'
+  mixed_case mixed-primary-144 144 96 '\[1729,1020 27x60\]'
+fi
+
 run_case label-light 1 "taskbar primary primary rect=0,1032,960,1080 theme=light
-$(secondaries light)"
+$(secondaries light)" \
+  'indicator not found: no button with automation id "SystemTrayIcon" in the primary taskbar'"'"'s tree; the overlays show the program'"'"'s own label' '"ENG"'
+
 exit $failed

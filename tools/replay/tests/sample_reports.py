@@ -18,7 +18,22 @@ ENGLISH = {
 }
 
 
-def report_lines(words=RUSSIAN, indicator_name="ENG", secondary_elements=None, light=0):
+# The program's own section and the end line, as a finished report ends.
+ENDING = [
+    "== Программа ==",
+    "Версия: 1.4.0",
+    "Папка: обычная",
+    "Язык программы: Language=\u2014 выбран=en",
+    "Автозапуск: выключен",
+    "Экземпляр: запущен",
+    "-- Окна наложения --",
+    "  00030010 [1712,1020 48x60] visible=1 taskbar=00020064 zorder=directly-above",
+    "",
+    "== конец отчёта ==",
+]
+
+
+def report_lines(words=RUSSIAN, indicator_name="ENG", secondary_elements=None, light=0, ending=True):
     secondary_elements = secondary_elements if secondary_elements is not None else [
         '    Button class="SystemTray.NormalButton" name="" id="SystemTrayIcon" fw=XAML [1760,1020 48x60]']
     return [
@@ -52,7 +67,7 @@ def report_lines(words=RUSSIAN, indicator_name="ENG", secondary_elements=None, l
         words["win32"],
         "-- UI Automation --",
         '  Pane class="Shell_SecondaryTrayWnd" name="" id="" fw=Win32 [960,1020 960x60]',
-    ] + secondary_elements + [""]
+    ] + secondary_elements + [""] + (ENDING if ending else [])
 
 
 def encode(lines, newline=CRLF):

@@ -2,6 +2,7 @@
 holding strings meant to break out of the scenario's quoting."""
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
@@ -71,12 +72,35 @@ class WholeReport(unittest.TestCase):
                                               "monitor=[960,0 960x1080] visible=1 ==")
         replay = report_replay.convert(encode(lines))
         notes = "\n".join(replay.notes)
-        self.assertIn("Win32 child window not modelled by the test desktop: 00010066", notes)
+        child = lines.index("  00010066 parent=00010064 Start [0,1032 48x48]") + 1
+        self.assertIn(f"line {child}: Win32 child window not modelled by the test desktop: 00010066", notes)
         self.assertIn('control type "?"', notes)
         self.assertIn("DPI per monitor (96, 144)", notes)
         self.assertIn('the document text "B" differs from the name', notes)
         self.assertIn("element type=0 class=\"Odd\"", replay.scenario)
         self.assertIn("offscreen", replay.scenario)
+
+
+class DesktopChoices(unittest.TestCase):
+    def test_the_desktop_runs_at_the_highest_secondary_dpi_whatever_the_order(self):
+        third = ("== Shell_SecondaryTrayWnd 00020070 [1920,1020 960x60] dpi={} monitor=[1920,0 960x1080] visible=1 ==",
+                 "-- UI Automation --",
+                 '  Pane class="Shell_SecondaryTrayWnd" name="" id="" fw=Win32 [1920,1020 960x60]', "")
+        for first, second in ((120, 144), (144, 120)):
+            with self.subTest(first=first, second=second):
+                lines = report_lines()
+                at = lines.index("== Программа ==")
+                lines[at:at] = [third[0].format(second)] + list(third[1:])
+                header = next(i for i, line in enumerate(lines) if line.startswith("== Shell_SecondaryTrayWnd 00020064"))
+                lines[header] = lines[header].replace("dpi=96", f"dpi={first}")
+                replay = report_replay.convert(encode(lines))
+                self.assertEqual(replay.desktop.splitlines()[0], "dpi 144")
+
+    def test_the_foreground_window_keeps_its_maximized_mark(self):
+        lines = report_lines()
+        lines[8] = lines[8].replace(" hkl=", " maximized hkl=")
+        self.assertIn('foreground 100 100 700 500 maximized class="Notepad"', report_replay.convert(encode(lines)).desktop)
+        self.assertIn('foreground 100 100 700 500 class="Notepad"', report_replay.convert(encode(report_lines())).desktop)
 
 
 class DamagedReport(unittest.TestCase):
@@ -94,6 +118,12 @@ class DamagedReport(unittest.TestCase):
         indicator_line = 1 + next(i for i, l in enumerate(lines) if "Input indicator" in l)
         self.assertIn(f"line {indicator_line}: not UTF-8, skipped", skipped)
         self.assertEqual(len(replay.skipped), 3)
+        # Printed once, by the converter: notes.txt, printed after the run,
+        # does not repeat them.
+        with tempfile.TemporaryDirectory() as folder:
+            report_replay.write_outputs(replay, folder)
+            with open(os.path.join(folder, "notes.txt"), encoding="utf-8") as f:
+                self.assertNotIn("skipped", f.read())
         scenario = replay.scenario
         self.assertIn('name="two"', scenario)
         self.assertNotIn('name="one"', scenario)
@@ -107,7 +137,9 @@ class DamagedReport(unittest.TestCase):
         replay = report_replay.convert(cut)
         self.assertIn("taskbar primary1", replay.scenario)
         self.assertNotIn("taskbar secondary1", replay.scenario)
-        self.assertEqual(len(replay.skipped), 1)
+        self.assertEqual(replay.skipped, [])
+        self.assertTrue(replay.notes[0].startswith("the report is cut after line 23 (line 24 stops in the middle)"),
+                        replay.notes[0])
 
     def test_a_section_the_program_ended_early_is_listed_not_skipped(self):
         notice = "  (раздел прерван: UI Automation не ответил вовремя)"
@@ -115,12 +147,13 @@ class DamagedReport(unittest.TestCase):
         replay = report_replay.convert(encode(lines))
         self.assertEqual(replay.skipped, [])
         self.assertIn('name="before"', replay.scenario)
-        self.assertTrue(any(f"line {len(lines) - 1}:" in note and "early" in note for note in replay.notes))
+        self.assertTrue(any(f"line {lines.index(notice) + 1}:" in note and "early" in note for note in replay.notes))
 
     def test_an_overlong_line_is_named_without_a_long_search(self):
-        lines = report_lines(secondary_elements=['    Button class="' + '" name="" id="' * 400 + '" fw=X [0,0 1x1]'])
+        long_line = '    Button class="' + '" name="" id="' * 400 + '" fw=X [0,0 1x1]'
+        lines = report_lines(secondary_elements=[long_line])
         replay = report_replay.convert(encode(lines))
-        self.assertEqual(replay.skipped, [f"line {len(lines) - 1}: longer than 2048 characters, skipped"])
+        self.assertEqual(replay.skipped, [f"line {lines.index(long_line) + 1}: longer than 2048 characters, skipped"])
 
     def test_lines_out_of_place_are_named(self):
         lines = report_lines()

@@ -1,0 +1,160 @@
+"""The fixed shapes of a diagnostics report's lines, in both languages the
+report may be written in, and the values the converter reads from them."""
+
+import re
+from dataclasses import dataclass, field
+from typing import List, Optional
+
+RECT = r"\[(-?\d+),(-?\d+) (-?\d+)x(-?\d+)\]"
+HEX = r"([0-9A-F]{8,16})"
+
+# The report's fixed texts in both languages it may be written in.
+TITLES = ("Vornik.Kestrola \u2014 диагностика", "Vornik.Kestrola \u2014 diagnostics")
+ACTIVE_HEADINGS = ("== Активное окно ==", "== Active window ==")
+LAYOUT_HEADINGS = ("== Раскладки ==", "== Layouts ==")
+WIN32_HEADINGS = ("-- Win32-окна --", "-- Win32 windows --")
+UIA_HEADINGS = ("-- UI Automation --",)
+NO_ELEMENT_LINES = ("  (не удалось получить элемент)", "  (could not get the element)")
+# A taskbar's element section the program ended early: its provider did not
+# answer in time, or the section had used its share of the report.
+SECTION_ENDED_LINES = {
+    "  (раздел прерван: UI Automation не ответил вовремя)": "its provider did not answer in time",
+    "  (раздел прерван: нет места в отчёте)": "it had used its share of the report",
+}
+NO_AUTOMATION_LINES = ("UI Automation недоступен", "UI Automation unavailable")
+NO_WINDOW_LINES = ("  нет", "  none")
+# The program's own section, last in a report, and the line that ends every
+# report the program finished.
+PROGRAM_HEADINGS = ("== Программа ==", "== Program ==")
+OVERLAYS_HEADINGS = ("-- Окна наложения --", "-- Overlay windows --")
+END_LINES = ("== конец отчёта ==", "== end of report ==")
+
+SYSTEM_LINE = re.compile(r"^(Windows|Тема|Theme|Панель задач|Taskbar|Формат|Format|Язык интерфейса|Interface language):( .*)?$")
+KEY_VALUE = re.compile(r"(\w+)=(\S*)")
+UI_LANGUAGE_LINE = re.compile(r"^(?:Язык интерфейса|Interface language): ?(\S*)$")
+ACTIVE_LINE = re.compile(r"^  (.*?) class=(.*) " + RECT + r" monitor=" + RECT + r"( maximized)? hkl=" + HEX + r"$")
+LAYOUT_LINE = re.compile(r"^(\* |  )" + HEX + r"  (\S*)  native=(.*)  iso2=(.*)  abbrev=(.*)  display=(.*)$")
+TASKBAR_LINE = re.compile(r"^== (.*) " + HEX + r" " + RECT + r" dpi=(\d+) monitor=" + RECT +
+                          r"( primary)? visible=([01]) ==$")
+PROGRAM_LINE = re.compile(r"^(Версия|Version|Папка|Folder|Язык программы|Program language|Автозапуск|Autostart|"
+                          r"Экземпляр|Instance): .*$")
+OVERLAY_LINE = re.compile(r"^  " + HEX + r" " + RECT + r" visible=([01]) taskbar=([0-9A-F]{8,16}|\u2014) "
+                          r"zorder=(directly-above|above|below|\u2014)$")
+MORE_OVERLAYS_LINE = re.compile(r"^  \((?:и ещё|and) \d+(?: more)?\)$")
+CHILD_LINE = re.compile(r"^  " + HEX + r" parent=" + HEX + r" (.*) " + RECT + r"( hidden)?$")
+# The text segment: every part optional, in its fixed order.
+TEXT_SEGMENT = (r"(?P<seg> font:(?: \"(?P<font>.*?)\")?(?: (?P<size>-?(?:\d+\.\d{6}|nan|inf))pt)?(?: w(?P<weight>-?\d+))?"
+                r"(?: color=(?P<color>[0-9A-F]{8}))?(?: text=\"(?P<text>.*)\")?)?")
+
+
+def element_pattern(string: str) -> "re.Pattern[str]":
+    return re.compile(r"^(?P<indent> +)(?P<type>\S+) class=\"(?P<cls>" + string + r")\" name=\"(?P<name>" +
+                      string + r")\" id=\"(?P<id>" + string + r")\" fw=(?P<fw>\S*) " + RECT +
+                      r"(?P<off> offscreen)?" + TEXT_SEGMENT + r"$")
+
+
+# Quotation marks inside strings are not escaped in the report: when the two
+# readings of a line disagree, its fields cannot be told apart for sure.
+ELEMENT_GREEDY = element_pattern(".*")
+ELEMENT_LAZY = element_pattern(".*?")
+
+CONTROL_TYPES = [
+    "Button", "Calendar", "CheckBox", "ComboBox", "Edit", "Hyperlink", "Image", "ListItem", "List", "Menu",
+    "MenuBar", "MenuItem", "ProgressBar", "RadioButton", "ScrollBar", "Slider", "Spinner", "StatusBar", "Tab",
+    "TabItem", "Text", "ToolBar", "ToolTip", "Tree", "TreeItem", "Custom", "Group", "Thumb", "DataGrid",
+    "DataItem", "Document", "SplitButton", "Window", "Pane", "Header", "HeaderItem", "Table", "TitleBar",
+    "Separator", "SemanticZoom", "AppBar"]
+
+PRIMARY_CLASS = "Shell_TrayWnd"
+SECONDARY_CLASS = "Shell_SecondaryTrayWnd"
+ELLIPSIS = "\u2026"
+MAX_REPORT_TEXT = 100
+# Strings with unescaped quotation marks make the element pattern backtrack;
+# longer lines than any real tree gives are not tried.
+MAX_ELEMENT_LINE = 2048
+SAFE_CLASS = re.compile(r"^[A-Za-z0-9_.:#-]{1,127}$")
+LOCALE_NAME = re.compile(r"^([a-z]{2,3})-([A-Z]{2})$")
+THEME_VALUES = ("SystemUsesLightTheme", "AppsUseLightTheme", "ColorPrevalence", "EnableTransparency")
+TASKBAR_VALUES = ("TaskbarAl", "TaskbarSi", "TaskbarGlomLevel", "MMTaskbarEnabled", "MMTaskbarMode",
+                  "MMTaskbarGlomLevel", "ShowSecondsInSystemClock")
+
+
+@dataclass
+class Rect:
+    left: int
+    top: int
+    right: int
+    bottom: int
+
+    @staticmethod
+    def from_report(x: str, y: str, w: str, h: str) -> "Rect":
+        left, top = int(x), int(y)
+        return Rect(left, top, left + int(w), top + int(h))
+
+    def scenario(self) -> str:
+        return f"{self.left},{self.top},{self.right},{self.bottom}"
+
+    def report(self) -> str:
+        return f"[{self.left},{self.top} {self.right - self.left}x{self.bottom - self.top}]"
+
+    def fits_32_bits(self) -> bool:
+        return all(-2**31 <= v < 2**31 for v in (self.left, self.top, self.right, self.bottom))
+
+
+@dataclass
+class Element:
+    line: int
+    depth: int
+    control_type: Optional[int]  # None: "?" in the report
+    class_name: str
+    name: str
+    automation_id: str
+    framework: str
+    rect: Rect
+    offscreen: bool
+    has_text: bool = False
+    font: Optional[str] = None
+    size: Optional[str] = None
+    weight: Optional[int] = None
+    color: Optional[int] = None
+    text: Optional[str] = None
+
+
+@dataclass
+class Taskbar:
+    line: int
+    class_name: str
+    handle: str
+    rect: Rect
+    dpi: int
+    monitor: Rect
+    primary_monitor: bool
+    visible: bool
+    children: List[tuple] = field(default_factory=list)  # (line number, Win32 child window line as written)
+    root: Optional[Element] = None  # the taskbar's own element, depth 0
+    elements: List[Element] = field(default_factory=list)  # below it, in tree order
+    element_missing: bool = False
+    closed: bool = False  # its section ended with its blank line
+
+
+@dataclass
+class Layout:
+    handle: int
+    active: bool
+    locale: str
+
+
+@dataclass
+class Report:
+    values: dict = field(default_factory=dict)
+    ui_locale: Optional[str] = None
+    foreground: Optional[dict] = None
+    layouts: List[Layout] = field(default_factory=list)
+    taskbars: List[Taskbar] = field(default_factory=list)
+    automation_unavailable: bool = False
+    ended: bool = False  # the end line was read
+    line_count: int = 0
+    cut_mid_line: bool = False  # the last line has no line end
+    overlays: List[dict] = field(default_factory=list)  # the running instance's overlay windows
+    skipped: List[str] = field(default_factory=list)
+    notes: List[str] = field(default_factory=list)
