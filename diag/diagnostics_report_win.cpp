@@ -18,8 +18,6 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-constexpr DWORD kAppDataUnits = MAX_PATH;
-constexpr wchar_t kReportSuffix[] = L"\\Vornik.Kestrola\\diagnostics.txt";
 constexpr int kLocaleFieldUnits = 128;
 constexpr size_t kPieceUnits = 16384;
 constexpr size_t kPieceBytes = kPieceUnits * 3;  // UTF-8 of a piece of UTF-16 takes at most 3 bytes a unit
@@ -84,15 +82,6 @@ bool CreateAutomation(ComPtr<IUIAutomation>& automation) {
            automation;
 }
 }  // namespace
-
-std::wstring DiagnosticsReportPath() {
-    wchar_t appData[kAppDataUnits] = {};
-    const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, kAppDataUnits);
-    // Missing, or too long for the buffer (whose contents are then undefined):
-    // no prefix.
-    const std::wstring prefix = length < kAppDataUnits ? std::wstring(appData, length) : std::wstring();
-    return prefix + kReportSuffix;
-}
 
 HKL ReportActiveLayout(HKL (*foregroundLayout)(HKL fallback)) { return foregroundLayout(GetKeyboardLayout(0)); }
 

@@ -104,9 +104,3 @@ std::optional<PackageInstall> FindPackageInstall(const std::wstring& exePath) {
     if (std::optional<PackageInstall> install = JudgePath(target)) return install;
     return target == exePath ? std::nullopt : JudgePath(exePath);
 }
-
-ExecutableFolderKind JudgeExecutableFolder() {
-    const std::optional<PackageInstall> install = FindPackageInstall(GetExePath());
-    if (!install) return ExecutableFolderKind::Ordinary;
-    return install->manager == PackageManager::Winget ? ExecutableFolderKind::Winget : ExecutableFolderKind::Scoop;
-}

@@ -8,7 +8,3 @@
 // the manager's own records (Scoop's files beside it, winget's uninstall
 // entries), or nothing. A link is followed first: its target is the file.
 std::optional<PackageInstall> FindPackageInstall(const std::wstring& exePath);
-
-// What uninstall takes the running executable's folder for.
-enum class ExecutableFolderKind { Ordinary, Winget, Scoop };
-ExecutableFolderKind JudgeExecutableFolder();

@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "base/app_identity.h"
-#include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/cleanup_command.h"
 #include "settings/companion_files_win.h"
 #include "settings/file_identity_win.h"
 #include "settings/install_records_win.h"
 #include "settings/registry_text_win.h"
+#include "settings/report_path_win.h"
 #include "settings/ui_language.h"
 #include "settings/ui_language_choice.h"
 #include "settings/uninstall_choices.h"
