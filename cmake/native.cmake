@@ -27,3 +27,7 @@ add_test(NAME replay_converter
 # The scripts that change a Wine prefix or a display refuse outside a test
 # session (a shell test with stub commands; no Wine needed).
 add_test(NAME session_guards COMMAND ${CMAKE_SOURCE_DIR}/tools/test-session-guards.sh)
+
+# The package installer waits for another installation's lock (a shell test
+# with stub commands; nothing is installed).
+add_test(NAME install_deps_lock COMMAND ${CMAKE_SOURCE_DIR}/tools/test-install-deps.sh)
