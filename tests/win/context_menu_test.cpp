@@ -84,17 +84,25 @@ protected:
             },
             kWaitMs))
             << "the overlay is not in front; " << Describe();
+        // The pointer away from the overlay, and the overlay showing it: the
+        // look it settles on the first time, the look it had before the last
+        // opening afterwards (the pointer rested on it while the menu was up).
+        ASSERT_TRUE(ParkCursorAwayFromOverlays());
+        Picture shot, previous;
+        if (idle.empty()) {
+            ASSERT_TRUE(CaptureUntil(rect, idle, [&](const Picture& p) {
+                const bool settled = p.pixels == previous.pixels;
+                previous = p;
+                return settled;
+            })) << "the overlay's look does not settle";
+        } else {
+            ASSERT_TRUE(CaptureUntil(rect, shot, [&](const Picture& p) { return p.pixels == idle.pixels; }, kWaitMs))
+                << "the overlay still shows the pointer on it; " << Describe();
+        }
         // The pointer comes to rest on the overlay, and the screen shows its
         // hover look: the overlay takes the pointer's input now.
-        Picture idle, previous;
-        ASSERT_TRUE(CaptureUntil(rect, idle, [&](const Picture& p) {
-            const bool settled = p.pixels == previous.pixels;
-            previous = p;
-            return settled;
-        })) << "the overlay's look does not settle";
         MoveMouseTo(Centre(rect));
-        Picture hover;
-        ASSERT_TRUE(CaptureUntil(rect, hover, [&](const Picture& p) { return p.pixels != idle.pixels; }, kWaitMs))
+        ASSERT_TRUE(CaptureUntil(rect, shot, [&](const Picture& p) { return p.pixels != idle.pixels; }, kWaitMs))
             << "the overlay does not show the pointer on it; " << Describe();
         RightClickAt(Centre(rect));
         ASSERT_TRUE(WaitUntil(
@@ -176,20 +184,27 @@ protected:
     HWND popup = nullptr;
     HWND overlay = nullptr;
     HWND menuWindow = nullptr;
+    Picture idle;  // the overlay's look with the pointer away from it
 };
 
-TEST_F(ContextMenu, EscapeClosesItAndGivesTheForegroundBack) {
-    OpenMenu();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(PressMenuKey(program.id(), VK_ESCAPE));
-    ExpectClosedWithTheForegroundBack();
-}
-
-TEST_F(ContextMenu, ClickElsewhereClosesItAndGivesTheForegroundBack) {
-    OpenMenu();
-    if (HasFatalFailure()) return;
-    LeftClickAt(kCursorAway);
-    ExpectClosedWithTheForegroundBack();
+TEST_F(ContextMenu, ClosesOnEscapeOrAClickElsewhereAndGivesTheForegroundBack) {
+    struct Case {
+        const char* what;
+        bool escape;  // otherwise a click on the empty desktop
+    };
+    // One program, opened twice: the second opening starts with the pointer
+    // still on the overlay from the first.
+    for (const Case& c : {Case{"Escape", true}, Case{"click elsewhere", false}}) {
+        SCOPED_TRACE(c.what);
+        OpenMenu();
+        if (HasFatalFailure()) return;
+        if (c.escape)
+            ASSERT_TRUE(PressMenuKey(program.id(), VK_ESCAPE));
+        else
+            LeftClickAt(kCursorAway);
+        ExpectClosedWithTheForegroundBack();
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST_F(ContextMenu, NothingMovesWhileTheMenuIsOpen) {
