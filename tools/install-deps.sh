@@ -53,10 +53,11 @@ fi
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 # One apt-get run; 75 when another process holds the lock, else its own code
-# (its errors shown).
+# (its errors shown). Its messages in English, whatever the caller's locale:
+# the lock is told by their text.
 apt_step() {
   local rc=0
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" >/dev/null 2>"$errors" || rc=$?
+  "${as_root[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" >/dev/null 2>"$errors" || rc=$?
   [ "$rc" = 0 ] && return 0
   if grep -Eq "$lock_message" "$errors"; then return 75; fi
   cat "$errors" >&2

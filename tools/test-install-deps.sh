@@ -5,6 +5,7 @@
 # its deadline, and looks again at what is missing; other failures end it at
 # once.
 set -uo pipefail
+export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
