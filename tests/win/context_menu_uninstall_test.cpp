@@ -80,7 +80,20 @@ TEST_F(AppWindowsInProcess, ConfirmedUninstallInACopyOfTheTests) {
     EXPECT_EQ(quit.wParam, 0u);
 }
 
-TEST(ContextMenuUninstall, ConfirmedRemovesEverythingThenTheProgramQuitsWithZero) {
+// Whatever a failed case left in the registry goes with it.
+class ContextMenuUninstall : public testing::Test {
+protected:
+    void TearDown() override {
+        for (const wchar_t* key : {kRunKey, kStartupApprovedRunKey})
+            for (const wchar_t* name : {kAutostartValue, kLegacyAutostartValues[0], kLegacyAutostartValues[1]})
+                DeleteUserValue(key, name);
+        DeleteUserValue(kRunKey, kOtherRunValue);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+    }
+};
+
+TEST_F(ContextMenuUninstall, ConfirmedRemovesEverythingThenTheProgramQuitsWithZero) {
     ScratchFolder folder(TempFolder() + L"\\kestrola-menu-uninstall\\Program");
     ASSERT_TRUE(folder.ok());
     const std::wstring copy = folder / L"win_tests.exe";
@@ -122,7 +135,6 @@ TEST(ContextMenuUninstall, ConfirmedRemovesEverythingThenTheProgramQuitsWithZero
     PressButton(done->window, IDOK);
     EXPECT_EQ(program.WaitForExit(kWaitMs), std::optional<DWORD>(0)) << "the copy's test failed or did not end";
     EXPECT_TRUE(WaitUntil([&] { return !FileExists(copy) && !FolderExists(folder.path()); }, kCleanupMs));
-    DeleteUserValue(kRunKey, kOtherRunValue);
 }
 
 }  // namespace
