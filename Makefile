@@ -4,7 +4,7 @@ SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps exe win native demo replay dist bench soak test test-native test-win test-dist test-clang clean
+.PHONY: deps exe win native demo replay dist bench soak test test-native test-win test-load test-dist test-clang clean
 
 deps:
 	@tools/install-deps.sh
@@ -41,6 +41,12 @@ ifeq ($(strip $(GTEST_FILTER)),)
 else
 	$(WIN_SESSION) -- tools/wine-run.sh $(BUILD)/win/win_tests.exe
 endif
+
+# The Windows-side tests of test-win with every core kept busy by a bounded
+# CPU load (one busy loop per core) that tools/with-cpu-load.sh starts before
+# and stops by its pids after, pass or fail.
+test-load: win
+	@tools/with-cpu-load.sh -- $(MAKE) --no-print-directory test-win
 
 # The release package built twice in two folders must give the same bytes;
 # its package manifests must pass their schema checks.

@@ -49,6 +49,9 @@ public:
     void OnOverlayLeftClick() override;
     void OnOverlayRightClick() override { ShowContextMenu(); }
     void ShowContextMenu();
+    // What the menu's choice does (0: the menu was dismissed), given the
+    // window that was in the foreground before the menu opened.
+    void CarryOutMenuCommand(UINT command, HWND previousForeground);
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -2,19 +2,12 @@
 #include <shellapi.h>
 
 #include "app/app.h"
+#include "app/menu_commands.h"
 #include "settings/autostart.h"
 #include "settings/ui_language.h"
 #include "settings/uninstall.h"
 
 namespace {
-enum MenuCommand : UINT {
-    CmdAutostart = 1,
-    CmdOpenFolder = 2,
-    CmdLangRussian = 3,
-    CmdLangEnglish = 4,
-    CmdUninstall = 5,
-    CmdExit = 6,
-};
 // Up from the cursor; either button selects; the choice comes back as the result.
 constexpr UINT kTrackFlags = TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON;
 
@@ -60,7 +53,10 @@ void App::ShowContextMenu() {
     PostMessageW(popupWindow, WM_NULL, 0, 0);
     DestroyMenu(menu);
     menuActive = false;
+    CarryOutMenuCommand(command, previousForeground);
+}
 
+void App::CarryOutMenuCommand(UINT command, HWND previousForeground) {
     switch (command) {
     case CmdExit:
         PostQuitMessage(0);

@@ -41,3 +41,7 @@ add_test(NAME session_guards COMMAND ${CMAKE_SOURCE_DIR}/tools/test-session-guar
 # it should (tools/ci/tests/test-lint.sh).
 add_test(NAME workflow_lint COMMAND ${CMAKE_SOURCE_DIR}/tools/ci/tests/test-lint.sh)
 set_tests_properties(workflow_lint PROPERTIES TIMEOUT 300 ENVIRONMENT "BUILD=${CMAKE_BINARY_DIR}/..")
+
+# The package installer waits for another installation's lock (a shell test
+# with stub commands; nothing is installed).
+add_test(NAME install_deps_lock COMMAND ${CMAKE_SOURCE_DIR}/tools/test-install-deps.sh)

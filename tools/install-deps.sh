@@ -21,13 +21,25 @@ if [ "$(id -u)" != 0 ] && [ -e "$build" ] && [ "$(stat -c %u "$build")" != "$(id
   exit 1
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# The workflow linter runs on Node from the npm registry; a machine that has
-# Node and npm from elsewhere keeps them.
-command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+# The package manager's lock: another install (a second make started at the
+# same time, the system's own updates) holds it for a while. Wait for it up to
+# a deadline, looking again each time at what is missing, since the other
+# install may bring the same packages.
+lock_wait=${INSTALL_DEPS_LOCK_WAIT:-900}
+lock_retry=${INSTALL_DEPS_LOCK_RETRY:-3}
+lock_message='Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock (the )?(administration )?directory'
+
+find_missing() {
+  missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  # The workflow linter runs on Node from the npm registry; a machine that has
+  # Node and npm from elsewhere keeps them.
+  command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+}
+
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()
@@ -40,6 +52,48 @@ if [ "$(id -u)" != 0 ]; then
   fi
   as_root=(sudo)
 fi
+
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+# One apt-get run; 75 when another process holds the lock, else its own code
+# (its errors shown). Its messages in English, whatever the caller's locale:
+# the lock is told by their text.
+apt_step() {
+  local rc=0
+  "${as_root[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" >/dev/null 2>"$errors" || rc=$?
+  [ "$rc" = 0 ] && return 0
+  if grep -Eq "$lock_message" "$errors"; then return 75; fi
+  cat "$errors" >&2
+  return "$rc"
+}
+
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+deadline=$((SECONDS + lock_wait))
+updated=""
+told=""
+while :; do
+  rc=0
+  if [ -z "$updated" ]; then
+    apt_step update -qq || rc=$?
+    [ "$rc" = 0 ] && updated=1
+  fi
+  if [ -n "$updated" ]; then
+    apt_step install -y -qq --no-install-recommends "${missing[@]}" || rc=$?
+    [ "$rc" = 0 ] && exit 0
+  fi
+  [ "$rc" = 75 ] || exit "$rc"
+  holder=$(grep -Eo 'held by process [0-9]+( \([^)]*\))?' "$errors" | head -n 1 || true)
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    echo "The package manager is still busy after ${lock_wait} s${holder:+ (lock $holder)}." >&2
+    echo "Run this again once the other installation has ended." >&2
+    exit 100
+  fi
+  if [ -z "$told" ]; then
+    echo "Another installation holds the package manager's lock${holder:+ ($holder)};" \
+         "waiting for it, at most ${lock_wait} s." >&2
+    told=1
+  fi
+  sleep "$lock_retry"
+  find_missing
+  [ ${#missing[@]} -eq 0 ] && exit 0
+done

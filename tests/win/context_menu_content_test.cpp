@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/app.h"
 #include "settings/autostart.h"
 #include "settings/ui_language.h"
 #include "settings/ui_language_choice.h"
+#include "support/app_windows.h"
 #include "support/menus.h"
 #include "support/process.h"
 
@@ -16,40 +14,8 @@ using namespace testsupport;
 
 namespace {
 
-constexpr DWORD kWaitMs = 10000;
-
-// An App with its two windows (no reader, no hooks) in the test process: Wine
-// keeps a menu's items in the process that made it, so only here can the
-// menu be read through its handle. The menu is opened by a direct call.
-class ContextMenuContent : public testing::Test {
-protected:
-    void SetUp() override {
-        app.instance = GetModuleHandleW(nullptr);
-        g_app = &app;
-        ASSERT_TRUE(app.RegisterClasses());
-        ASSERT_TRUE(app.CreateWindows());
-    }
-    void TearDown() override {
-        app.TearDown();
-        g_app = nullptr;
-        DeleteUserValue(kRunKey, kAutostartValue);
-        DeleteUserValue(kSettingsKey, kLanguageValue);
-    }
-
-    // Shows the menu on this thread; `whileOpen` runs on another thread once
-    // the menu window is up, then Escape closes the menu.
-    void ShowMenu(const std::function<void(HWND menuWindow)>& whileOpen) {
-        std::thread driver([&] {
-            const HWND menuWindow = WaitForMenuWindow(GetCurrentProcessId(), kWaitMs);
-            if (menuWindow) whileOpen(menuWindow);
-            PressKey(VK_ESCAPE);
-        });
-        app.ShowContextMenu();
-        driver.join();
-    }
-
-    App app;
-};
+// The menu opened by a direct call, read through its handle.
+using ContextMenuContent = AppWindowsInProcess;
 
 struct ContentCase {
     const char* name;

@@ -139,8 +139,8 @@ TEST_F(OverlayProgramBehaviour, IndicatorTextIsFollowedThenReplacedByTheOwnLabel
     ASSERT_EQ(overlays.size(), 1u);
     const HWND overlay = overlays[0];
     const auto matchesPrimary = [&](const Picture& copy) { return SameText(CaptureScreen(kPrimaryTextBox), copy); };
-    ASSERT_TRUE(WaitForPicture(kOverlayTextBox, matchesPrimary));
-    const Picture english = CaptureScreen(kOverlayTextBox);
+    Picture english;
+    ASSERT_TRUE(CaptureUntil(kOverlayTextBox, english, matchesPrimary, kFollowMs));
 
     // The indicator's text changes: the copy follows.
     ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
@@ -186,8 +186,15 @@ TEST_F(OverlayProgramBehaviour, NeverFoundIndicatorShowsTheMeasuredLabelInTheThe
         Start(Primary(false) + Secondary(L"worked", {0, 540, 900, 600}, 800, c.taskbarTheme));
         ASSERT_EQ(WaitForOverlaysAt({expected}).size(), 1u);
         // Text of the expected colour inside the run, and none outside it.
-        EXPECT_TRUE(WaitForPicture(run, [&](const Picture& p) { return FindInk(p, c.textInk).height() >= 8; }));
-        const Ink ink = FindInk(CaptureScreen(expected), c.textInk);
+        // The whole overlay captured until its text is on the screen: text
+        // of the run's height, and none outside the run.
+        Picture shot;
+        Ink ink;
+        EXPECT_TRUE(CaptureUntil(expected, shot, [&](const Picture& p) {
+            ink = FindInk(p, c.textInk);
+            return ink.height() >= 8 && ink.left >= 8 && ink.right <= run.right - expected.left && ink.top >= 22 &&
+                   ink.bottom <= 37;
+        }, kFollowMs));
         ASSERT_TRUE(ink.any());
         EXPECT_GE(ink.left, 8);
         EXPECT_LE(ink.right, run.right - expected.left);

@@ -84,8 +84,13 @@ TEST_F(OverlayProgramTest, WorkedCaseAStandsBeforeTheTrayWithItsTextInTheRunRect
 
     // The text lies in the run rectangle (8, 8, 32, 32): from its top,
     // centred across it, where "ENG" at 12 px may reach a pixel past its sides.
-    const Picture picture = CaptureScreen(expected);
-    const Ink ink = FindInk(picture, Bright);
+    Picture picture;
+    Ink ink;
+    CaptureUntil(expected, picture, [&](const Picture& p) {
+        ink = FindInk(p, Bright);
+        return ink.any() && ink.left >= 8 - 2 && ink.right <= 31 + 2 && ink.top >= 8 && ink.bottom <= 31 &&
+               std::abs(ink.centreX() - 20.0) <= 1.5;
+    });
     ASSERT_TRUE(ink.any());
     EXPECT_GE(ink.left, 8 - 2);
     EXPECT_LE(ink.right, 31 + 2);
@@ -105,9 +110,15 @@ TEST_F(OverlayProgramTest, TextPixelsMatchThePrimaryIndicatorsOnBothLines) {
     // The same button-relative box on both screens, inside the outline the
     // fake shell draws around the button: the primary button at (1500, 1032),
     // the overlay at (848, 0).
-    const Picture primary = CaptureScreen({1502, 1034, 1546, 1078});
-    const Picture copy = CaptureScreen({850, 2, 894, 46});
-    const Fidelity fidelity = CompareText(primary, copy);
+    // Both boxes captured together, until the copy shows its text.
+    Picture primary, copy;
+    Fidelity fidelity;
+    testsupport::WaitUntil([&] {
+        primary = CaptureScreen({1502, 1034, 1546, 1078});
+        copy = CaptureScreen({850, 2, 894, 46});
+        fidelity = CompareText(primary, copy);
+        return fidelity.text > 40 && fidelity.share() >= 0.95;
+    });
     std::printf("text pixels %d, matching within 8 levels: %.1f %%\n", fidelity.text, 100.0 * fidelity.share());
     EXPECT_GT(fidelity.text, 40);
     EXPECT_GE(fidelity.share(), 0.95);
@@ -164,15 +175,20 @@ TEST_F(OverlayProgramTest, ClickSwitchesTheForegroundWindowOfAnotherProcessWitho
     ASSERT_TRUE(target.Start());
     const RECT rect = WindowRect(overlay);
     const POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    testsupport::WaitUntil([] { return false; }, 300);
-    const Picture idle = CaptureScreen(rect);
+    // The idle look, once the screen shows the text and holds still.
+    Picture idle, previous;
+    ASSERT_TRUE(CaptureUntil(rect, idle, [&](const Picture& p) {
+        const bool settled = SamePicture(p, previous) && FindInk(p, Bright).any();
+        previous = p;
+        return settled;
+    }));
 
     // Hover lights the overlay up, a press changes it again.
     testsupport::MoveMouseTo(centre);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !SamePicture(CaptureScreen(rect), idle); }, 3000));
-    const Picture hover = CaptureScreen(rect);
+    Picture hover, pressed;
+    EXPECT_TRUE(CaptureUntil(rect, hover, [&](const Picture& p) { return !SamePicture(p, idle); }));
     Button(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !SamePicture(CaptureScreen(rect), hover); }, 3000));
+    EXPECT_TRUE(CaptureUntil(rect, pressed, [&](const Picture& p) { return !SamePicture(p, hover); }));
     Button(MOUSEEVENTF_LEFTUP);
 
     const auto requests = target.WaitForRequests(1);
@@ -189,7 +205,9 @@ TEST_F(OverlayProgramTest, ClickSwitchesTheForegroundWindowOfAnotherProcessWitho
     // Press, drag outside, release: no request.
     testsupport::MoveMouseTo(centre);
     Button(MOUSEEVENTF_LEFTDOWN);
-    testsupport::WaitUntil([] { return false; }, 200);
+    Picture shot;
+    EXPECT_TRUE(CaptureUntil(rect, shot, [&](const Picture& p) { return SamePicture(p, pressed); }))
+        << "the press was not shown";
     testsupport::MoveMouseTo(away);
     Button(MOUSEEVENTF_LEFTUP);
     EXPECT_EQ(target.WaitForRequests(2, 1500).size(), 1u);

@@ -68,8 +68,13 @@ TEST_F(OverlayScaledDesktop, WorkedCaseAIsScaledAndMatchesThePrimaryText) {
     ExpectPlacedAt(overlay, expected);
 
     // Run rectangle (12, 12, 48, 48); 9 pt is 18 px at 144 DPI.
-    const Picture copy = CaptureScreen(expected);
-    const Ink ink = FindInk(copy, Bright);
+    Picture copy;
+    Ink ink;
+    CaptureUntil(expected, copy, [&](const Picture& p) {
+        ink = FindInk(p, Bright);
+        return ink.any() && ink.left >= 12 - 2 && ink.right <= 47 + 2 && ink.top >= 12 && ink.bottom <= 47 &&
+               ink.height() >= 11;
+    });
     ASSERT_TRUE(ink.any());
     EXPECT_GE(ink.left, 12 - 2);
     EXPECT_LE(ink.right, 47 + 2);
@@ -78,19 +83,26 @@ TEST_F(OverlayScaledDesktop, WorkedCaseAIsScaledAndMatchesThePrimaryText) {
     EXPECT_GE(ink.height(), 11);  // capitals of an 18 px font, not of 12 or 13.5
 
     // Equal DPI: the same pixels as the primary indicator's text.
-    const Picture primary = CaptureScreen({752, 1022, 808, 1078});
-    const Picture inner = CaptureScreen({1696, 1022, 1752, 1078});
-    const Ink primaryInk = FindInk(primary, Bright);
-    const Ink copyInk = FindInk(inner, Bright);
-    EXPECT_EQ(primaryInk.height(), copyInk.height());
+    // Both captured together, until they agree or the time is up.
+    Picture primary, inner;
+    Ink primaryInk, copyInk;
     int text = 0, matching = 0;
-    for (int y = 0; y < primary.height; ++y)
-        for (int x = 0; x < primary.width; ++x) {
-            const Pixel p = primary.at(x, y), q = inner.at(x, y);
-            if (!Bright(p) && !Bright(q) && p.r < 80 && q.r < 80) continue;
-            ++text;
-            matching += std::abs(p.r - q.r) <= 8 && std::abs(p.g - q.g) <= 8 && std::abs(p.b - q.b) <= 8;
-        }
+    testsupport::WaitUntil([&] {
+        primary = CaptureScreen({752, 1022, 808, 1078});
+        inner = CaptureScreen({1696, 1022, 1752, 1078});
+        primaryInk = FindInk(primary, Bright);
+        copyInk = FindInk(inner, Bright);
+        text = matching = 0;
+        for (int y = 0; y < primary.height; ++y)
+            for (int x = 0; x < primary.width; ++x) {
+                const Pixel p = primary.at(x, y), q = inner.at(x, y);
+                if (!Bright(p) && !Bright(q) && p.r < 80 && q.r < 80) continue;
+                ++text;
+                matching += std::abs(p.r - q.r) <= 8 && std::abs(p.g - q.g) <= 8 && std::abs(p.b - q.b) <= 8;
+            }
+        return primaryInk.height() == copyInk.height() && text > 40 && matching >= text * 95 / 100;
+    });
+    EXPECT_EQ(primaryInk.height(), copyInk.height());
     std::printf("DPI 144: text pixels %d, matching within 8 levels: %.1f %%\n", text,
                 text ? 100.0 * matching / text : 0.0);
     EXPECT_GT(text, 40);
@@ -111,7 +123,13 @@ TEST_F(OverlayScaledDesktop, WorkedCaseCOnBothOrientations) {
     const RECT expected = {1760 - 6 - width, 1020, 1760 - 6, 1080};
     ExpectPlacedAt(overlay, expected);
     // heightDip 60 / 1.5 = 40, line top (40 − 16) / 2 = 12: run (12, 18, (measured + 8) × 1.5, 42).
-    const Ink ink = FindInk(CaptureScreen(expected), Bright);
+    const int right = static_cast<int>((measured + 8.0f) * 1.5f) + 1;
+    Picture shot;
+    Ink ink;
+    CaptureUntil(expected, shot, [&](const Picture& p) {
+        ink = FindInk(p, Bright);
+        return ink.any() && ink.left >= 12 - 1 && ink.right <= right && ink.top >= 18 && ink.bottom <= 41;
+    });
     ASSERT_TRUE(ink.any());
     EXPECT_GE(ink.left, 12 - 1);
     EXPECT_LE(ink.right, static_cast<int>((measured + 8.0f) * 1.5f) + 1);

@@ -101,16 +101,20 @@ TEST_F(RendererTest, ScreenShowsTheTextWhereAndHowItWasDrawn) {
     // The overlay's rectangle with a margin of backdrop around it.
     constexpr int kMargin = 3;
     const RECT around = {rect.left - kMargin, rect.top - kMargin, rect.right + kMargin, rect.bottom + kMargin};
+    // The screen may show the window a frame before its pixels: wait for the
+    // text where it was drawn, then compare that capture pixel by pixel.
     Picture shot;
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        shot = CaptureScreen(around);
-        return !shot.empty() && FindInk(shot, ScreenInk).any();
-    }));
-    const Ink shotInk = FindInk(shot, ScreenInk);
+    Ink shotInk;
+    EXPECT_TRUE(CaptureUntil(around, shot, [&](const Picture& p) {
+        shotInk = FindInk(p, ScreenInk);
+        return shotInk.any() && std::abs(shotInk.left - kMargin - drawnInk.left) <= 1 &&
+               std::abs(shotInk.right - kMargin - drawnInk.right) <= 1 &&
+               std::abs(shotInk.top - kMargin - drawnInk.top) <= 1;
+    })) << "ink on the screen " << shotInk.left - kMargin << ".." << shotInk.right - kMargin << " from "
+        << shotInk.top - kMargin << ", drawn " << drawnInk.left << ".." << drawnInk.right << " from "
+        << drawnInk.top;
+    ASSERT_TRUE(shotInk.any());
     EXPECT_NEAR(shotInk.centreX() - kMargin, 60.0, 2.0);
-    EXPECT_NEAR(shotInk.left - kMargin, drawnInk.left, 1);
-    EXPECT_NEAR(shotInk.right - kMargin, drawnInk.right, 1);
-    EXPECT_NEAR(shotInk.top - kMargin, drawnInk.top, 1);
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
             const Pixel onScreen = shot.at(x, y);
@@ -141,16 +145,22 @@ TEST_F(RendererTest, MovesAndSizesTheWindowWithItsPixels) {
     const RECT first = {40, 40, 140, 90};
     ASSERT_FALSE(Present(first, {{L"ENG", {0, 8, 100, 50}}}, TextStyle(28.0f)).empty());
     EXPECT_TRUE(SameRect(WindowRect(overlay.get()), first));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return FindInk(CaptureScreen(first), ScreenInk).any(); }));
+    Picture shot;
+    ASSERT_TRUE(CaptureUntil(area, shot, [&](const Picture& p) { return FindInk(Crop(p, first), ScreenInk).any(); }));
 
+    // One capture shows both places. On the way the screen may show a frame
+    // of the old size at the new place; the new pixels centre the text in the
+    // new width (80), the old ones in the old width (50).
     const RECT second = {300, 200, 460, 280};
     ASSERT_FALSE(Present(second, {{L"ENG", {0, 8, 160, 72}}}, TextStyle(28.0f)).empty());
     EXPECT_TRUE(SameRect(WindowRect(overlay.get()), second));
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        return FindInk(CaptureScreen(second), ScreenInk).any() && !FindInk(CaptureScreen(first), ScreenInk).any();
-    })) << "the text shows only at the new place";
-    const Ink moved = FindInk(CaptureScreen(second), ScreenInk);
-    EXPECT_NEAR(moved.centreX(), 80.0, 2.0);
+    Ink atFirst, atSecond;
+    EXPECT_TRUE(CaptureUntil(area, shot, [&](const Picture& p) {
+        atFirst = FindInk(Crop(p, first), ScreenInk);
+        atSecond = FindInk(Crop(p, second), ScreenInk);
+        return !atFirst.any() && atSecond.any() && std::abs(atSecond.centreX() - 80.0) <= 2.0;
+    })) << "ink at the old place: " << atFirst.any() << "; at the new place: " << atSecond.any()
+        << ", centred at " << atSecond.centreX();
 }
 
 TEST_F(RendererTest, EmptyRectangleChangesNothing) {
@@ -204,4 +214,21 @@ TEST_F(RendererTest, LostTargetIsRebuiltByTheNextPresentationWithTheSameFormats)
 
         ASSERT_FALSE(Present(first, {{L"ENG", {0, 4, 100, 36}}}, style).empty());
     }
+}
+
+TEST_F(RendererTest, WindowThatRefusesTheLayeredUpdateIsNotPresented) {
+    // UpdateLayeredWindow refuses a window that is not layered, and a layered
+    // one whose look was set with SetLayeredWindowAttributes.
+    UniqueWindow plain(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       nullptr, nullptr));
+    UniqueWindow attributed(CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_LAYERED, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10,
+                                            nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(plain && attributed);
+    ASSERT_TRUE(SetLayeredWindowAttributes(attributed.get(), 0, 255, LWA_ALPHA));
+    const std::vector<TextRun> runs = {{L"ENG", {0, 4, 80, 36}}};
+    for (HWND refusing : {plain.get(), attributed.get()}) {
+        EXPECT_FALSE(renderer.Present(refusing, {100, 100, 180, 140}, runs, TextStyle(20.0f)))
+            << (refusing == plain.get() ? "not layered" : "layered with attributes");
+    }
+    EXPECT_TRUE(renderer.Present(overlay.get(), {100, 100, 180, 140}, runs, TextStyle(20.0f)));
 }

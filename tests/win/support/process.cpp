@@ -208,9 +208,11 @@ std::optional<MessageBoxInfo> WaitForMessageBox(DWORD processId, DWORD timeoutMs
     HWND box = nullptr;
     if (!WaitUntil(
             [&] {
-                const auto boxes = FindTopLevelWindows(processId, L"#32770");
-                box = boxes.empty() ? nullptr : boxes.front();
-                return box != nullptr && IsWindowVisible(box);
+                // A closed box may stay a while as a hidden window.
+                box = nullptr;
+                for (HWND found : FindTopLevelWindows(processId, L"#32770"))
+                    if (!box && IsWindowVisible(found)) box = found;
+                return box != nullptr;
             },
             timeoutMs))
         return std::nullopt;

@@ -93,7 +93,8 @@ struct MessageBoxInfo {
     std::wstring caption;
     std::wstring text;
 };
-// Waits for a message box (#32770) of the process and reads its caption and text.
+// Waits for a visible message box (#32770) of the process and reads its
+// caption and text.
 std::optional<MessageBoxInfo> WaitForMessageBox(DWORD processId, DWORD timeoutMs);
 // Presses a button (IDOK, IDYES, IDNO...) of a message box.
 void PressButton(HWND box, int buttonId);

@@ -61,6 +61,4 @@ void ProgramOnFakeShell::ExpectPlacedAt(HWND overlay, const RECT& rect) {
     const RECT actual = WindowRect(overlay);
     EXPECT_TRUE(SameRect(actual, rect)) << actual.left << "," << actual.top << "," << actual.right << ","
                                         << actual.bottom;
-    // The compositor shows a layered window's content a frame later.
-    testsupport::WaitUntil([] { return false; }, 300);
 }

@@ -31,8 +31,8 @@ protected:
     // given), or null when none appears in time or the program has ended
     // (a failure that tells its exit code).
     HWND WaitForOverlay(const RECT* area = nullptr);
-    // Expects the window at `rect` (waiting a little for it) and lets the
-    // compositor show its content.
+    // Expects the window at `rect` (waiting a little for it). The compositor
+    // shows its content a frame or more later: wait for the pixels measured.
     void ExpectPlacedAt(HWND overlay, const RECT& rect);
 
     fakeshell::DoubleRegistration registration;

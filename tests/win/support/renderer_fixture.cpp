@@ -53,6 +53,31 @@ Picture CaptureScreen(const RECT& area) {
     return picture;
 }
 
+bool CaptureUntil(const RECT& area, Picture& shot, const std::function<bool(const Picture&)>& condition,
+                  DWORD timeoutMs) {
+    return testsupport::WaitUntil(
+        [&] {
+            shot = CaptureScreen(area);
+            return !shot.empty() && condition(shot);
+        },
+        timeoutMs);
+}
+
+Picture Crop(const Picture& picture, const RECT& area) {
+    Picture part;
+    if (picture.empty() || area.left < 0 || area.top < 0 || area.right > picture.width ||
+        area.bottom > picture.height || area.right <= area.left || area.bottom <= area.top)
+        return part;
+    part.width = area.right - area.left;
+    part.height = area.bottom - area.top;
+    part.pixels.reserve(static_cast<size_t>(part.width) * part.height);
+    for (int y = area.top; y < area.bottom; ++y) {
+        const auto row = picture.pixels.begin() + static_cast<ptrdiff_t>(y) * picture.width;
+        part.pixels.insert(part.pixels.end(), row + area.left, row + area.right);
+    }
+    return part;
+}
+
 RECT WindowRect(HWND window) {
     RECT rect = {};
     GetWindowRect(window, &rect);
@@ -94,7 +119,7 @@ void RendererTest::SetUp() {
 
 Picture RendererTest::Present(const RECT& rect, const std::vector<TextRun>& runs, const PaintStyle& style) {
     observer.picture = {};
-    renderer.Present(overlay.get(), rect, runs, style);
+    if (!renderer.Present(overlay.get(), rect, runs, style)) return {};
     return observer.picture;
 }
 

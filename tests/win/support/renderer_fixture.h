@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/same_rect.h"
@@ -55,6 +56,16 @@ inline bool DrawnInk(const Pixel& p) { return p.a > 40; }
 // What the screen shows in `area`, read with GetDC(nullptr) and BitBlt after
 // handling this thread's pending messages.
 Picture CaptureScreen(const RECT& area);
+
+// Captures `area` until a capture satisfies `condition` or `timeoutMs` runs
+// out; `shot` keeps that capture (the last one on a time-out). A screen that
+// is still catching up shows old frames now and then: measure on `shot`,
+// never on a later capture.
+bool CaptureUntil(const RECT& area, Picture& shot, const std::function<bool(const Picture&)>& condition,
+                  DWORD timeoutMs = 5000);
+
+// The part of `picture` inside `area` (picture coordinates).
+Picture Crop(const Picture& picture, const RECT& area);
 
 RECT WindowRect(HWND window);
 
