@@ -65,23 +65,6 @@ const std::wstring kHostileClassPrinted =
     std::wstring(L"Kestrola  Test Class ") + L"0123456789012345678901234567890123456789012345678901234567890123456789"
                                              L"012345678" + L"\u2026";
 
-class HostileWindowClass {
-public:
-    HostileWindowClass() {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kHostileClass;
-        ok_ = RegisterClassExW(&wc) != 0;
-    }
-    ~HostileWindowClass() { UnregisterClassW(kHostileClass, GetModuleHandleW(nullptr)); }
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_ = false;
-};
-
 bool BreaksLine(wchar_t unit) {
     return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029;
 }
@@ -103,7 +86,7 @@ TEST_F(Dump, HostileStringsInEveryPrintedFieldGiveOneLinePerElement) {
     const HWND primary = shell.Taskbar(L"primary");
 
     // A child window of the taskbar, and the foreground window, of that class.
-    HostileWindowClass hostileClass;
+    TestWindowClass hostileClass(kHostileClass);
     ASSERT_TRUE(hostileClass.ok());
     UniqueWindow child(CreateWindowExW(0, kHostileClass, L"", WS_CHILD | WS_VISIBLE, 1, 2, 3, 4, primary, nullptr,
                                        GetModuleHandleW(nullptr), nullptr));
