@@ -8,6 +8,7 @@
 #include "settings/ui_language_choice.h"
 #include "settings/uninstall.h"
 #include "support/files.h"
+#include "support/folder_windows.h"
 #include "support/program_copy.h"
 #include "support/uninstall_run.h"
 

@@ -14,6 +14,7 @@
 #include "settings/uninstall.h"
 #include "settings/unique_file_handle_win.h"
 #include "support/fake_shell.h"
+#include "support/folder_windows.h"
 #include "support/program_copy.h"
 #include "support/uninstall_run.h"
 

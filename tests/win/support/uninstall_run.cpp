@@ -28,28 +28,6 @@ UninstallOutcome UninstallAnsweringYes(const std::wstring& exe, ChildProcess& un
     return outcome;
 }
 
-bool CloseFolderWindows(const std::wstring& folderName) {
-    std::vector<HWND> shown;
-    const bool found = WaitUntil(
-        [&] {
-            for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, folderName.c_str()); window;
-                 window = FindWindowExW(nullptr, window, nullptr, folderName.c_str()))
-                if (IsWindowVisible(window)) shown.push_back(window);
-            return !shown.empty();
-        },
-        kWaitMs);
-    for (HWND window : shown) {
-        DWORD id = 0;
-        GetWindowThreadProcessId(window, &id);
-        HANDLE explorer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        if (!explorer) continue;
-        if (WaitForSingleObject(explorer, kWaitMs) != WAIT_OBJECT_0) TerminateProcess(explorer, 0);
-        CloseHandle(explorer);
-    }
-    return found;
-}
-
 void UninstallTest::SetUp() {
     ASSERT_TRUE(registration.ok());
     SetUserString(kSettingsKey, kLanguageValue, L"en");

@@ -26,11 +26,6 @@ std::optional<MessageBoxInfo> UninstallUntilFinalBox(const std::wstring& exe, Ch
 UninstallOutcome UninstallAnsweringYes(const std::wstring& exe, ChildProcess& uninstall,
                                        const std::vector<std::wstring>& environment = {});
 
-// Closes the visible Explorer windows titled with `folderName` (Wine's
-// Explorer titles its window with the folder it shows) once one shows; false
-// when none does.
-bool CloseFolderWindows(const std::wstring& folderName);
-
 // The user's settings in English (the boxes' texts are compared), and every
 // autostart value and setting the program writes removed at the end.
 class UninstallTest : public testing::Test {
