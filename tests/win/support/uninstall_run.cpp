@@ -7,6 +7,7 @@ namespace testsupport {
 
 namespace {
 constexpr DWORD kWaitMs = 10000;
+constexpr DWORD kCleanupMs = 60000;
 }
 
 std::optional<MessageBoxInfo> UninstallUntilFinalBox(const std::wstring& exe, ChildProcess& uninstall,
@@ -26,6 +27,16 @@ UninstallOutcome UninstallAnsweringYes(const std::wstring& exe, ChildProcess& un
     if (outcome.finalBox) PressButton(outcome.finalBox->window, IDOK);
     outcome.exitCode = uninstall.WaitForExit(kWaitMs);
     return outcome;
+}
+
+void ExpectUninstalled(const ProgramCopy& copy, bool folderStays) {
+    ChildProcess uninstall;
+    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
+    ASSERT_TRUE(outcome.finalBox.has_value());
+    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
+    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+    EXPECT_FALSE(FileExists(copy.exe()));
+    EXPECT_EQ(FolderExists(copy.folder()), folderStays);
 }
 
 void UninstallTest::SetUp() {
