@@ -14,6 +14,7 @@
 #include "settings/message_table.h"
 #include "settings/ui_language_choice.h"
 #include "support/app_windows.h"
+#include "support/folder_windows.h"
 #include "support/menus.h"
 #include "support/process.h"
 #include "support/program_copy.h"
@@ -140,35 +141,13 @@ TEST_F(ContextMenuCommand, DismissedMenuGivesTheForegroundBackAndExitQuitsWithZe
     EXPECT_EQ(quit.wParam, 0u);
 }
 
-// Explorer windows titled with the folder name (Wine's explorer titles its
-// window with the folder it shows), of any process.
-std::vector<HWND> FolderWindows(const std::wstring& folderName) {
-    std::vector<HWND> found;
-    for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, folderName.c_str()); window;
-         window = FindWindowExW(nullptr, window, nullptr, folderName.c_str()))
-        if (IsWindowVisible(window)) found.push_back(window);
-    return found;
-}
-
 TEST_F(ContextMenuCommand, OpenFolderShowsTheProgramFolderInExplorer) {
     const std::wstring exe = GetExePath();
     const std::wstring folder = exe.substr(0, exe.rfind(L'\\'));
     const std::wstring folderName = folder.substr(folder.rfind(L'\\') + 1);
     ASSERT_TRUE(FolderWindows(folderName).empty());
     app.CarryOutMenuCommand(CmdOpenFolder, user.get());
-    std::vector<HWND> shown;
-    EXPECT_TRUE(WaitUntil([&] { return !(shown = FolderWindows(folderName)).empty(); }, kWaitMs));
-    // Closed as the user would: an explorer ended by force leaves Wine's
-    // next explorer unable to show anything.
-    for (HWND window : shown) {
-        DWORD id = 0;
-        GetWindowThreadProcessId(window, &id);
-        HANDLE explorer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        if (!explorer) continue;
-        if (WaitForSingleObject(explorer, kWaitMs) != WAIT_OBJECT_0) TerminateProcess(explorer, 0);
-        CloseHandle(explorer);
-    }
+    EXPECT_TRUE(CloseFolderWindows(folderName));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
     const HWND second = shell.Taskbar(L"second");
     const HWND third = shell.Taskbar(L"third");
 
-    ChildWindowClass childClass;
+    TestWindowClass childClass(kChildClass);
     UniqueWindow tray = CreateChild(primary, 10, 5, 40, 15, true);
     ASSERT_TRUE(tray);
     UniqueWindow trayInner = CreateChild(tray.get(), 2, 2, 10, 5, false);

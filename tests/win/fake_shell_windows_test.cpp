@@ -12,8 +12,6 @@
 namespace {
 
 using namespace uiatest;
-using fakeshell::Call;
-using Microsoft::WRL::ComPtr;
 
 TEST(FakeShellWindows, StartShowsTaskbarsThatNeverActivate) {
     fakeshell::FakeShell shell;

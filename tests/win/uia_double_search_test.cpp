@@ -12,8 +12,6 @@
 namespace {
 
 using namespace uiatest;
-using fakeshell::Call;
-using Microsoft::WRL::ComPtr;
 
 TEST_F(UiaDouble, OnlyCUIAutomation8AnswersIUIAutomation2WithTheDefaultTimeouts) {
     ComPtr<IUIAutomation> plain;

@@ -8,8 +8,6 @@
 namespace {
 
 using namespace uiatest;
-using fakeshell::Call;
-using Microsoft::WRL::ComPtr;
 
 // Only reads of that property wait, each bounded by the client's transaction
 // time-out as UI Automation bounds a call into a provider; the other

@@ -12,8 +12,6 @@
 namespace {
 
 using namespace uiatest;
-using fakeshell::Call;
-using Microsoft::WRL::ComPtr;
 
 TEST_F(UiaDouble, TextAttributesOfTheDocumentRange) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));

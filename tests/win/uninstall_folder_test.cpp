@@ -8,6 +8,7 @@
 #include "settings/ui_language_choice.h"
 #include "settings/uninstall.h"
 #include "support/files.h"
+#include "support/folder_windows.h"
 #include "support/program_copy.h"
 #include "support/uninstall_run.h"
 
@@ -56,13 +57,7 @@ TEST_F(UninstallTest, AFolderNotKnownNotToBeAKnownFolderStays) {
     KnownFolderManagerUnavailable unavailable;
     ASSERT_TRUE(unavailable.ok());
 
-    ChildProcess uninstall;
-    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
-    ASSERT_TRUE(outcome.finalBox.has_value());
-    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
-    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
-    EXPECT_FALSE(FileExists(copy.exe()));
-    EXPECT_TRUE(FolderExists(copy.folder()));
+    ExpectUninstalled(copy, /*folderStays=*/true);
 }
 
 // A folder whose name Wine's interpreter would expand a second time

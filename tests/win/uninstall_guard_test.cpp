@@ -14,6 +14,7 @@
 #include "settings/uninstall.h"
 #include "settings/unique_file_handle_win.h"
 #include "support/fake_shell.h"
+#include "support/folder_windows.h"
 #include "support/program_copy.h"
 #include "support/uninstall_run.h"
 
@@ -95,15 +96,20 @@ void SetThreadsSuspended(DWORD processId, bool suspended) {
     CloseHandle(snapshot);
 }
 
+// An instance of `copy` up and running, then with every thread stopped.
+void StartStoppedInstance(const ProgramCopy& copy, ChildProcess& running) {
+    ASSERT_TRUE(copy.Start(running));
+    ASSERT_NE(copy.WaitForPopupWindow(running, kWaitMs), nullptr);
+    SetThreadsSuspended(running.id(), true);
+}
+
 // The running instance holds the executable open: uninstall must wait for it
 // to end before it goes on (and before it tells the user the file will go).
 TEST_F(UninstallGuard, WaitsForTheRunningInstanceToEndBeforeGoingOn) {
     ProgramCopy copy(TempFolder() + L"\\kestrola-wait\\Program");
     ASSERT_TRUE(copy.ok());
     ChildProcess running;
-    ASSERT_TRUE(copy.Start(running));
-    ASSERT_NE(copy.WaitForPopupWindow(running, kWaitMs), nullptr);
-    SetThreadsSuspended(running.id(), true);
+    ASSERT_NO_FATAL_FAILURE(StartStoppedInstance(copy, running));
 
     ChildProcess uninstall;
     ASSERT_TRUE(copy.Start(uninstall, L"--uninstall"));
@@ -133,9 +139,7 @@ TEST_F(UninstallGuard, AnInstanceOfThisCopyThatDoesNotEndLeavesTheFileToTheUser)
     ProgramCopy copy(TempFolder() + L"\\kestrola-stuck\\Program");
     ASSERT_TRUE(copy.ok());
     ChildProcess running;
-    ASSERT_TRUE(copy.Start(running));
-    ASSERT_NE(copy.WaitForPopupWindow(running, kWaitMs), nullptr);
-    SetThreadsSuspended(running.id(), true);
+    ASSERT_NO_FATAL_FAILURE(StartStoppedInstance(copy, running));
 
     ChildProcess uninstall;
     const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);

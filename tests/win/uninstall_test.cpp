@@ -134,13 +134,7 @@ TEST_P(ZipLayoutUninstall, ShippedCompanionFilesGoWithTheFolderAnEditedOneKeepsI
         ASSERT_TRUE(WriteTextFile(readme, *shipped + "my notes\r\n"));
     }
 
-    ChildProcess uninstall;
-    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
-    ASSERT_TRUE(outcome.finalBox.has_value());
-    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
-    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
-    EXPECT_FALSE(FileExists(copy.exe()));
-    EXPECT_EQ(FolderExists(copy.folder()), readmeEdited);
+    ASSERT_NO_FATAL_FAILURE(ExpectUninstalled(copy, /*folderStays=*/readmeEdited));
     if (!readmeEdited) return;
     EXPECT_TRUE(FileExists(readme));
     for (const std::wstring& name : companions) {
@@ -189,22 +183,11 @@ protected:
                         static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
     }
 
-    // Deleted, the folder kept.
-    void ExpectUninstalledKeepingTheFolder() {
-        ChildProcess uninstall;
-        const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
-        ASSERT_TRUE(outcome.finalBox.has_value());
-        EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
-        ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
-        EXPECT_FALSE(FileExists(copy.exe()));
-        EXPECT_TRUE(FolderExists(copy.folder()));
-    }
-
     ProgramCopy copy{TempFolder() + L"\\kestrola-known-folders\\" + GetParam().folderName};
     std::optional<std::wstring> original;
 };
 
-TEST_P(KnownFolderUninstall, DeletesTheExecutableAndKeepsTheFolder) { ExpectUninstalledKeepingTheFolder(); }
+TEST_P(KnownFolderUninstall, DeletesTheExecutableAndKeepsTheFolder) { ExpectUninstalled(copy, /*folderStays=*/true); }
 
 // The known folder registered by another spelling of the same path (the 8.3
 // short name): the program's folder is still recognised, by identity.
@@ -217,7 +200,7 @@ TEST_P(KnownFolderUninstall, RecognisesTheFolderRegisteredByItsShortName) {
     if (KnownFolderPath(*GetParam().id) != shortPath) GTEST_SKIP() << "the known folder's path is given long here";
     ASSERT_NE(std::wstring(shortPath), copy.folder());
 
-    ExpectUninstalledKeepingTheFolder();
+    ExpectUninstalled(copy, /*folderStays=*/true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

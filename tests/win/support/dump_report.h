@@ -112,20 +112,30 @@ private:
     bool existed_ = false;
 };
 
-// Child windows of this test's thread inside another process's taskbar, as
-// the shell's own tray windows sit inside it.
-class ChildWindowClass {
+// A window class of this test's own, with the default window procedure,
+// registered while the object lives.
+class TestWindowClass {
 public:
-    ChildWindowClass() {
+    explicit TestWindowClass(const wchar_t* name) : name_(name) {
         WNDCLASSEXW wc = {};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = DefWindowProcW;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kChildClass;
-        RegisterClassExW(&wc);
+        wc.lpszClassName = name;
+        ok_ = RegisterClassExW(&wc) != 0;
     }
-    ~ChildWindowClass() { UnregisterClassW(kChildClass, GetModuleHandleW(nullptr)); }
+    ~TestWindowClass() { UnregisterClassW(name_, GetModuleHandleW(nullptr)); }
+    TestWindowClass(const TestWindowClass&) = delete;
+    TestWindowClass& operator=(const TestWindowClass&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    const wchar_t* name_;
+    bool ok_ = false;
 };
+
+// Child windows of this test's thread (class kChildClass) inside another
+// process's taskbar, as the shell's own tray windows sit inside it.
 UniqueWindow CreateChild(HWND parent, int x, int y, int width, int height, bool visible);
 
 // The secondary taskbars in the order a window search finds them (z-order).

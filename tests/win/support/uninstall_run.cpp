@@ -7,6 +7,7 @@ namespace testsupport {
 
 namespace {
 constexpr DWORD kWaitMs = 10000;
+constexpr DWORD kCleanupMs = 60000;
 }
 
 std::optional<MessageBoxInfo> UninstallUntilFinalBox(const std::wstring& exe, ChildProcess& uninstall,
@@ -28,26 +29,14 @@ UninstallOutcome UninstallAnsweringYes(const std::wstring& exe, ChildProcess& un
     return outcome;
 }
 
-bool CloseFolderWindows(const std::wstring& folderName) {
-    std::vector<HWND> shown;
-    const bool found = WaitUntil(
-        [&] {
-            for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, folderName.c_str()); window;
-                 window = FindWindowExW(nullptr, window, nullptr, folderName.c_str()))
-                if (IsWindowVisible(window)) shown.push_back(window);
-            return !shown.empty();
-        },
-        kWaitMs);
-    for (HWND window : shown) {
-        DWORD id = 0;
-        GetWindowThreadProcessId(window, &id);
-        HANDLE explorer = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        if (!explorer) continue;
-        if (WaitForSingleObject(explorer, kWaitMs) != WAIT_OBJECT_0) TerminateProcess(explorer, 0);
-        CloseHandle(explorer);
-    }
-    return found;
+void ExpectUninstalled(const ProgramCopy& copy, bool folderStays) {
+    ChildProcess uninstall;
+    const UninstallOutcome outcome = UninstallAnsweringYes(copy.exe(), uninstall);
+    ASSERT_TRUE(outcome.finalBox.has_value());
+    EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(0));
+    ASSERT_TRUE(WaitForChildProcessesToEnd(uninstall.id(), L"cmd.exe", kCleanupMs));
+    EXPECT_FALSE(FileExists(copy.exe()));
+    EXPECT_EQ(FolderExists(copy.folder()), folderStays);
 }
 
 void UninstallTest::SetUp() {

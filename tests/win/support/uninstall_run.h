@@ -8,6 +8,7 @@
 
 #include "support/fake_shell.h"
 #include "support/process.h"
+#include "support/program_copy.h"
 
 // Driving `--uninstall` of a copy of the real program as a user would, and
 // the state every uninstall test starts from and leaves.
@@ -26,10 +27,10 @@ std::optional<MessageBoxInfo> UninstallUntilFinalBox(const std::wstring& exe, Ch
 UninstallOutcome UninstallAnsweringYes(const std::wstring& exe, ChildProcess& uninstall,
                                        const std::vector<std::wstring>& environment = {});
 
-// Closes the visible Explorer windows titled with `folderName` (Wine's
-// Explorer titles its window with the folder it shows) once one shows; false
-// when none does.
-bool CloseFolderWindows(const std::wstring& folderName);
+// Uninstalls `copy` answering Yes and expects it done: a final box, exit
+// code 0, the clean-up ended and the executable gone. Its folder then exists
+// as `folderStays` says.
+void ExpectUninstalled(const ProgramCopy& copy, bool folderStays);
 
 // The user's settings in English (the boxes' texts are compared), and every
 // autostart value and setting the program writes removed at the end.
