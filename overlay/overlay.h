@@ -8,6 +8,7 @@
 #include "overlay/foreground_view.h"
 #include "overlay/monitor_lookup.h"
 #include "overlay/overlay_owner.h"
+#include "overlay/overlay_update.h"
 #include "reader/taskbar_snapshot.h"
 #include "render/paint_types.h"
 
@@ -21,11 +22,14 @@ inline uint64_t SystemMilliseconds() { return GetTickCount64(); }
 // Registers the overlay window class once per process; false on failure.
 bool RegisterOverlayClass(HINSTANCE instance);
 
-// What one refresh hands every overlay: its private snapshot copy, the
-// foreground layout and theme, the foreground window as read once for the
-// whole refresh, and the monitor look-ups.
+// The snapshot's primary indicator as the overlays read it.
+IndicatorView IndicatorViewOf(const PrimaryIndicator& indicator);
+
+// What one refresh hands every overlay: the primary indicator of the
+// refresh's snapshot, the foreground layout and theme, the foreground window
+// as read once for the whole refresh, and the monitor look-ups.
 struct RefreshInputs {
-    const TaskbarSnapshot& snapshot;
+    const IndicatorView& indicator;
     HKL layout;
     bool darkTaskbar;
     ForegroundView& foreground;
@@ -86,6 +90,8 @@ public:
     float measuredWidth = 0.0f;
 
 private:
+    // What the update computes before it compares with what was presented.
+    OverlayContent nextContent;
     void Hide();
     bool IsAboveTaskbar() const;
     // The taskbar's nearest monitor, looked up again only when the taskbar's

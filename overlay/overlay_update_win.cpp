@@ -9,7 +9,14 @@ namespace {
 ElementRect ToElementRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 RECT ToRect(const ElementRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-IndicatorView ViewOf(const PrimaryIndicator& indicator) {
+TaskbarView ViewOf(const SecondaryTaskbarInfo& entry) {
+    return {entry.vertical, entry.trayStart, entry.contentEnd, entry.hasContentEnd};
+}
+
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+}  // namespace
+
+IndicatorView IndicatorViewOf(const PrimaryIndicator& indicator) {
     IndicatorView view;
     view.found = indicator.found;
     view.fresh = indicator.fresh;
@@ -22,13 +29,6 @@ IndicatorView ViewOf(const PrimaryIndicator& indicator) {
     view.hasTextColor = indicator.style.hasTextColor;
     return view;
 }
-
-TaskbarView ViewOf(const SecondaryTaskbarInfo& entry) {
-    return {entry.vertical, entry.trayStart, entry.contentEnd, entry.hasContentEnd};
-}
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-}  // namespace
 
 void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* entry) {
     if (!hwnd) return;
@@ -52,7 +52,7 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
     }
 
     const float scale = ScaleForDpi(dpi);
-    const IndicatorView indicator = ViewOf(inputs.snapshot.indicator);
+    const IndicatorView& indicator = inputs.indicator;
     std::wstring label;
     float labelWidth = measuredWidth;
     if (UsesOwnLabel(indicator)) {
@@ -68,8 +68,11 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
         }
     }
     const TaskbarView taskbarView = ViewOf(*entry);
-    OverlayContent content = ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label,
-                                            labelWidth, inputs.darkTaskbar);
+    // Computed into the overlay's own scratch content, whose strings and runs
+    // an update like the last one reuses: an idle update allocates nothing.
+    OverlayContent& content = nextContent;
+    ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label, labelWidth,
+                   inputs.darkTaskbar, content);
     const Placement placement =
         PlaceOverlay(ToElementRect(tb), taskbarView, scale, content.widthDip, content.heightDip);
     if (!placement.fits) {
@@ -88,9 +91,11 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
         changed = !SamePresentation(placement.rect, content.runs, content.style, ToElementRect(rect), runs, style);
     }
     rect = newRect;
-    runs = std::move(content.runs);
-    style = content.style;
-    if (changed) Redraw();
+    if (changed) {
+        runs.swap(content.runs);
+        style = content.style;
+        Redraw();
+    }
     // A window never presented has nothing to show.
     if (!shown && drawn) SetShown(true);
     KeepAboveTaskbar();

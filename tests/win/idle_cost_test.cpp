@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "support/allocation_count.h"
 #include "support/app_in_process.h"
 #include "support/fake_shell.h"
 #include "support/process.h"
@@ -47,6 +48,11 @@ public:
         ++monitorHandleLookups;
         return RefreshSources::NearestMonitorHandle(window);
     }
+    bool TakeSnapshot(TaskbarReader& reader, TaskbarSnapshot& into) override {
+        const bool taken = RefreshSources::TakeSnapshot(reader, into);
+        snapshotsTaken += taken ? 1 : 0;
+        return taken;
+    }
 
     uint64_t now = 5000000;
     HWND foreground = nullptr;
@@ -56,6 +62,7 @@ public:
     int wakes = 0;
     int monitorLookups = 0;
     int monitorHandleLookups = 0;
+    int snapshotsTaken = 0;
 };
 
 const HKL kEnglish = reinterpret_cast<HKL>(static_cast<uintptr_t>(0x04090409));
@@ -102,6 +109,24 @@ protected:
     }
     void Refreshes(int count) {
         for (int i = 0; i < count; ++i) app.Refresh();
+    }
+    // Refreshes 100 ms apart on the test's clock, as the timer gives them.
+    void TimedRefreshes(int count) {
+        for (int i = 0; i < count; ++i) {
+            sources.now += 100;
+            app.Refresh();
+        }
+    }
+    // Waits, without pumping this thread's messages, until the reader has
+    // published the indicator text `label` for the refresh to take.
+    bool ReaderPublished(const wchar_t* label) {
+        return testsupport::WaitUntil(
+            [&] {
+                const TaskbarSnapshot snapshot = app.reader.copySnapshot();
+                return !snapshot.indicator.lines.empty() && snapshot.indicator.lines[0].text == label &&
+                       app.reader.hasNewSnapshot();
+            },
+            15000);
     }
 
     fakeshell::DoubleControl control;
@@ -247,6 +272,46 @@ TEST_F(IdleCost, ReaderNoticeRefreshesOnlyWhenThePassPublishedSomethingNew) {
     ASSERT_EQ(lastPublishedLabel(), L"DEU");
     EXPECT_EQ(notice(), 1) << "a new snapshot";
     EXPECT_EQ(notice(), 0);
+}
+
+// Nothing changing: a refresh finds what the last one drew and allocates
+// nothing, with two overlays shown and the theme read once a second.
+TEST_F(IdleCost, IdleRefreshesAllocateNothing) {
+    Start(fakeshell::StandardScenario() + SecondTaskbar());
+    const HWND secondary = shell.Taskbar(L"secondary");
+    const HWND second = shell.Taskbar(L"second");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary) && Shown(second); }, 15000));
+    TimedRefreshes(3);
+    const int taken = sources.snapshotsTaken;
+    long allocations = 0;
+    {
+        AllocationCounter counter;
+        TimedRefreshes(100);
+        allocations = counter.count();
+    }
+    ASSERT_EQ(sources.snapshotsTaken, taken) << "the snapshot changed meanwhile";
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(Shown(secondary) && Shown(second));
+}
+
+// The reader leaves one copy of each new snapshot; the refresh takes it once
+// and keeps it while nothing changes.
+TEST_F(IdleCost, EachNewSnapshotIsTakenOnce) {
+    Start();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }, 15000));
+    // No messages are pumped from here on: only the refreshes below run.
+    Refreshes(1);
+    const int before = sources.snapshotsTaken;
+    Refreshes(30);
+    EXPECT_EQ(sources.snapshotsTaken, before) << "nothing new";
+
+    ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
+    ASSERT_TRUE(ReaderPublished(L"DEU"));
+    Refreshes(30);
+    EXPECT_EQ(sources.snapshotsTaken, before + 1);
+    ASSERT_FALSE(OverlayOf(secondary)->runs.empty());
+    EXPECT_EQ(OverlayOf(secondary)->runs[0].text, L"DEU");
 }
 
 }  // namespace
