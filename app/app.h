@@ -48,6 +48,7 @@ public:
     void StartZOrderBurst();
     void OnOverlayLeftClick() override;
     void OnOverlayRightClick() override { ShowContextMenu(); }
+    uint64_t TickCount() override { return sources->TickCount(); }
     void ShowContextMenu();
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

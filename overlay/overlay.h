@@ -1,4 +1,8 @@
 #pragma once
+// The overlay: one small transparent, topmost, never-activating window over
+// each secondary taskbar, with its mouse handling, its z-order keeping and
+// the update that places it and decides what it shows (the decisions
+// themselves are plain functions in overlay_update.h and overlay_rules.h).
 #include <windows.h>
 
 #include <cstdint>
@@ -15,9 +19,6 @@
 class Renderer;
 
 constexpr wchar_t kOverlayWindowClass[] = L"Vornik.Kestrola.Overlay";
-
-// Milliseconds since the system started: the clock of the z-order correction limit.
-inline uint64_t SystemMilliseconds() { return GetTickCount64(); }
 
 // Registers the overlay window class once per process; false on failure.
 bool RegisterOverlayClass(HINSTANCE instance);
@@ -84,8 +85,6 @@ public:
     uint64_t zorderWindowStart = 0;
     int32_t zorderFixCount = 0;
     uint64_t zorderSuppressUntil = 0;
-    // The clock KeepAboveTaskbar reads; a test puts its own in.
-    uint64_t (*zorderClock)() = &SystemMilliseconds;
     std::wstring measuredLabel;
     float measuredWidth = 0.0f;
 

@@ -8,11 +8,18 @@
 
 namespace {
 
-// The correction limit's clock, moved by the test.
-uint64_t g_testNow = 0;
-uint64_t TestClock() { return g_testNow; }
+// The program's clock, the system's until the test sets its own time.
+class TestClock final : public RefreshSources {
+public:
+    uint64_t TickCount() override { return now ? now : RefreshSources::TickCount(); }
+    uint64_t now = 0;
+};
 
 TEST_F(OverlayAppTest, TwentyCorrectionsASecondOverARealTaskbarThenATwoSecondPause) {
+    // Static: the program's teardown comes after the test's body.
+    static TestClock clock;
+    clock.now = 0;
+    app.sources = &clock;
     StartShell();
     StartApp();
     const HWND taskbar = shell.Taskbar(L"secondary");
@@ -44,19 +51,19 @@ TEST_F(OverlayAppTest, TwentyCorrectionsASecondOverARealTaskbarThenATwoSecondPau
         return corrected;
     };
     // A fresh one-second window, on a clock far from the real one's counts.
-    overlay.zorderClock = &TestClock;
-    g_testNow = 10'000'000;
+    uint64_t& testNow = clock.now;
+    testNow = 10'000'000;
     // Twenty within 999 ms of the first, then none for two seconds.
     EXPECT_EQ(raiseAndCorrect(19), 19);
-    g_testNow += 999;
+    testNow += 999;
     EXPECT_EQ(raiseAndCorrect(3), 1);
-    const uint64_t pauseStart = g_testNow;
-    g_testNow = pauseStart + 1999;
+    const uint64_t pauseStart = testNow;
+    testNow = pauseStart + 1999;
     EXPECT_EQ(raiseAndCorrect(1), 0);
     // The next correction comes once the pause is over.
-    g_testNow = pauseStart + 2000;
+    testNow = pauseStart + 2000;
     EXPECT_EQ(raiseAndCorrect(1), 1);
-    overlay.zorderClock = &SystemMilliseconds;
+    testNow = 0;
 }
 
 }  // namespace
