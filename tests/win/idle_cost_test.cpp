@@ -291,6 +291,9 @@ TEST_F(IdleCost, IdleRefreshesAllocateNothing) {
     }
     ASSERT_EQ(sources.snapshotsTaken, taken) << "the snapshot changed meanwhile";
     EXPECT_EQ(allocations, 0);
+    // For `make bench`, which reports the figure.
+    RecordProperty("idle_refresh_allocations", static_cast<int>(allocations));
+    RecordProperty("idle_refreshes", 100);
     EXPECT_TRUE(Shown(secondary) && Shown(second));
 }
 
