@@ -64,6 +64,9 @@ int Burst() {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     TaskbarReader reader;
     if (!window || !reader.start(window, kNotice)) return 1;
+    // Passes are told by the reader's look-ups of the primary taskbar, one a
+    // pass; notices come only with a new snapshot.
+    const HWND primary = FindWindowW(L"Shell_TrayWnd", nullptr);
     int notices = 0;
     auto countFor = [&](DWORD ms) {
         notices = 0;
@@ -79,10 +82,12 @@ int Burst() {
     };
     countFor(1500);  // settle: first pass and style read done
     const LONG idle = countFor(1000);
-    std::printf("idle_second_calls=%ld\nidle_second_passes=%d\n", idle, notices);
+    std::printf("idle_second_calls=%ld\nidle_second_passes=%ld\nidle_second_notices=%d\n", idle,
+                control.Count(Call::ElementFromHandle, primary), notices);
     reader.wake();
     const LONG burst = countFor(1000);
-    std::printf("burst_second_calls=%ld\nburst_second_passes=%d\n", burst, notices);
+    std::printf("burst_second_calls=%ld\nburst_second_passes=%ld\nburst_second_notices=%d\n", burst,
+                control.Count(Call::ElementFromHandle, primary), notices);
     reader.stop();
     DestroyWindow(window);
     return 0;

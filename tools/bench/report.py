@@ -180,9 +180,10 @@ def main():
         "all three taskbars, every process-visible call counted by the double")
     idle_second, burst_second = number(v, "idle_second_calls"), number(v, "burst_second_calls")
     row("UI Automation calls per minute, reader idle", fmt(None if idle_second is None else idle_second * 60, "", 0),
-        f"{v.get('idle_second_passes')} passes in one second")
+        f"{v.get('idle_second_passes')} passes in one second, {v.get('idle_second_notices')} notices to the UI thread")
     row("UI Automation calls in the second after a wake", v.get("burst_second_calls", "not measured"),
-        f"{v.get('burst_second_passes')} passes (one at once, six 50 ms apart, then idle)")
+        f"{v.get('burst_second_passes')} passes (one at once, six 50 ms apart, then idle), "
+        f"{v.get('burst_second_notices')} notices (nothing changed)")
     row("Presentations per minute, nothing changing", v.get("presentations_per_minute_idle", "not measured"),
         "UpdateLayeredWindow calls of the program, counted by Wine's relay trace")
     row("Presentations per minute, hovering", v.get("presentations_per_minute_hovering_after_enter", "not measured"),
