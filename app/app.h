@@ -40,14 +40,15 @@ public:
     void TearDown();
 
     void Refresh();
-    // A reader pass ended: refresh only when it published something new (the
-    // refresh timer does the rest).
+    // The reader published a new snapshot: refresh, unless a refresh has
+    // already taken it.
     void OnReaderNotice();
     void SyncOverlays();
     void KeepOverlaysOnTop();
     void StartZOrderBurst();
     void OnOverlayLeftClick() override;
     void OnOverlayRightClick() override { ShowContextMenu(); }
+    uint64_t TickCount() override { return sources->TickCount(); }
     void ShowContextMenu();
     // What the menu's choice does (0: the menu was dismissed), given the
     // window that was in the foreground before the menu opened.
@@ -85,8 +86,12 @@ private:
     bool mainClassRegistered = false;
     bool overlayClassRegistered = false;
     ForegroundView foreground;
-    // The snapshot the last refresh handed to the overlays.
-    TaskbarSnapshot lastSnapshot;
+    // The latest snapshot taken from the reader, and its primary indicator as
+    // the overlays read it.
+    TaskbarSnapshot snapshot;
+    IndicatorView indicatorView;
+    // The secondary taskbars found by the last walk.
+    std::vector<HWND> taskbarWalk;
 };
 
 extern App* g_app;

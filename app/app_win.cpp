@@ -144,23 +144,27 @@ void App::Refresh() {
         // The primary indicator shows the new layout a moment later.
         sources->WakeReader(reader);
     }
-    TaskbarSnapshot snapshot = reader.copySnapshot();
-    const RefreshInputs inputs{snapshot, currentLayout, darkTaskbar, foreground, *sources};
+    // The reader made one copy of each new snapshot; it is swapped in here,
+    // and an idle refresh keeps the one it has.
+    if (sources->TakeSnapshot(reader, snapshot)) indicatorView = IndicatorViewOf(snapshot.indicator);
+    const RefreshInputs inputs{indicatorView, currentLayout, darkTaskbar, foreground, *sources};
     for (const auto& overlay : overlays) {
         overlay->Update(inputs, FindTaskbarEntry(snapshot.taskbars, overlay->taskbar));
     }
-    lastSnapshot = std::move(snapshot);
     refreshing = false;
 }
 
 void App::OnReaderNotice() {
     if (refreshing || menuActive) return;
-    if (SameSnapshot(reader.copySnapshot(), lastSnapshot)) return;
+    // A timer refresh may have taken the new snapshot before the notice came.
+    if (!reader.hasNewSnapshot()) return;
     Refresh();
 }
 
 void App::SyncOverlays() {
-    std::vector<HWND> taskbars;
+    // Kept between refreshes, so that a walk like the last one allocates nothing.
+    std::vector<HWND>& taskbars = taskbarWalk;
+    taskbars.clear();
     const auto collected = [&](HWND window) {
         return std::find(taskbars.begin(), taskbars.end(), window) != taskbars.end();
     };
@@ -172,13 +176,17 @@ void App::SyncOverlays() {
         for (HWND found = nullptr; (found = sources->NextSecondaryTaskbar(found));)
             if (!collected(found)) taskbars.push_back(found);
     }
-    // Doomed overlays leave the vector before they are destroyed: the
-    // destruction sends messages.
-    std::vector<std::unique_ptr<Overlay>> kept;
-    std::vector<std::unique_ptr<Overlay>> doomed;
-    for (auto& overlay : overlays) (collected(overlay->taskbar) ? kept : doomed).push_back(std::move(overlay));
-    overlays = std::move(kept);
-    doomed.clear();
+    const bool someGone = std::any_of(overlays.begin(), overlays.end(),
+                                      [&](const std::unique_ptr<Overlay>& overlay) { return !collected(overlay->taskbar); });
+    if (someGone) {
+        // Doomed overlays leave the vector before they are destroyed: the
+        // destruction sends messages.
+        std::vector<std::unique_ptr<Overlay>> kept;
+        std::vector<std::unique_ptr<Overlay>> doomed;
+        for (auto& overlay : overlays) (collected(overlay->taskbar) ? kept : doomed).push_back(std::move(overlay));
+        overlays = std::move(kept);
+        doomed.clear();
+    }
     for (HWND window : taskbars) {
         const bool known = std::any_of(overlays.begin(), overlays.end(),
                                        [&](const std::unique_ptr<Overlay>& overlay) { return overlay->taskbar == window; });

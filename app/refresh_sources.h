@@ -6,6 +6,7 @@
 #include "overlay/monitor_lookup.h"
 
 class TaskbarReader;
+struct TaskbarSnapshot;
 
 // What the refresh cycle asks of the system and of the reader, behind one
 // seam so that a test can count the calls, stand in for the clock and for a
@@ -23,6 +24,8 @@ public:
     // first), in z-order.
     virtual HWND NextSecondaryTaskbar(HWND after);
     virtual void WakeReader(TaskbarReader& reader);
+    // The reader's new snapshot swapped into `into`; false when there is none.
+    virtual bool TakeSnapshot(TaskbarReader& reader, TaskbarSnapshot& into);
 
 protected:
     ~RefreshSources() = default;

@@ -28,6 +28,8 @@ HWND RefreshSources::NextSecondaryTaskbar(HWND after) {
 
 void RefreshSources::WakeReader(TaskbarReader& reader) { reader.wake(); }
 
+bool RefreshSources::TakeSnapshot(TaskbarReader& reader, TaskbarSnapshot& into) { return reader.takeSnapshot(into); }
+
 RefreshSources& SystemRefreshSources() {
     static SystemSources sources;
     return sources;

@@ -1,4 +1,8 @@
 #pragma once
+// The overlay: one small transparent, topmost, never-activating window over
+// each secondary taskbar, with its mouse handling, its z-order keeping and
+// the update that places it and decides what it shows (the decisions
+// themselves are plain functions in overlay_update.h and overlay_rules.h).
 #include <windows.h>
 
 #include <cstdint>
@@ -8,6 +12,8 @@
 #include "overlay/foreground_view.h"
 #include "overlay/monitor_lookup.h"
 #include "overlay/overlay_owner.h"
+#include "overlay/overlay_update.h"
+#include "overlay/snapshot_views_win.h"
 #include "reader/taskbar_snapshot.h"
 #include "render/paint_types.h"
 
@@ -15,17 +21,14 @@ class Renderer;
 
 constexpr wchar_t kOverlayWindowClass[] = L"Vornik.Kestrola.Overlay";
 
-// Milliseconds since the system started: the clock of the z-order correction limit.
-inline uint64_t SystemMilliseconds() { return GetTickCount64(); }
-
 // Registers the overlay window class once per process; false on failure.
 bool RegisterOverlayClass(HINSTANCE instance);
 
-// What one refresh hands every overlay: its private snapshot copy, the
-// foreground layout and theme, the foreground window as read once for the
-// whole refresh, and the monitor look-ups.
+// What one refresh hands every overlay: the primary indicator of the
+// refresh's snapshot, the foreground layout and theme, the foreground window
+// as read once for the whole refresh, and the monitor look-ups.
 struct RefreshInputs {
-    const TaskbarSnapshot& snapshot;
+    const IndicatorView& indicator;
     HKL layout;
     bool darkTaskbar;
     ForegroundView& foreground;
@@ -80,12 +83,12 @@ public:
     uint64_t zorderWindowStart = 0;
     int32_t zorderFixCount = 0;
     uint64_t zorderSuppressUntil = 0;
-    // The clock KeepAboveTaskbar reads; a test puts its own in.
-    uint64_t (*zorderClock)() = &SystemMilliseconds;
     std::wstring measuredLabel;
     float measuredWidth = 0.0f;
 
 private:
+    // What the update computes before it compares with what was presented.
+    OverlayContent nextContent;
     void Hide();
     bool IsAboveTaskbar() const;
     // The taskbar's nearest monitor, looked up again only when the taskbar's

@@ -13,7 +13,7 @@ RECT ToRect(const ElementRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 }  // namespace
 
-IndicatorView ViewOf(const PrimaryIndicator& indicator) {
+IndicatorView IndicatorViewOf(const PrimaryIndicator& indicator) {
     IndicatorView view;
     view.found = indicator.found;
     view.fresh = indicator.fresh;
@@ -53,7 +53,7 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
     }
 
     const float scale = ScaleForDpi(dpi);
-    const IndicatorView indicator = ViewOf(inputs.snapshot.indicator);
+    const IndicatorView& indicator = inputs.indicator;
     std::wstring label;
     float labelWidth = measuredWidth;
     if (UsesOwnLabel(indicator)) {
@@ -69,8 +69,11 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
         }
     }
     const TaskbarView taskbarView = ViewOf(*entry);
-    OverlayContent content = ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label,
-                                            labelWidth, inputs.darkTaskbar);
+    // Computed into the overlay's own scratch content, whose strings and runs
+    // an update like the last one reuses: an idle update allocates nothing.
+    OverlayContent& content = nextContent;
+    ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label, labelWidth,
+                   inputs.darkTaskbar, content);
     const Placement placement =
         PlaceOverlay(ToElementRect(tb), taskbarView, scale, content.widthDip, content.heightDip);
     if (!placement.fits) {
@@ -89,9 +92,11 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
         changed = !SamePresentation(placement.rect, content.runs, content.style, ToElementRect(rect), runs, style);
     }
     rect = newRect;
-    runs = std::move(content.runs);
-    style = content.style;
-    if (changed) Redraw();
+    if (changed) {
+        runs.swap(content.runs);
+        style = content.style;
+        Redraw();
+    }
     // A window never presented has nothing to show.
     if (!shown && drawn) SetShown(true);
     KeepAboveTaskbar();

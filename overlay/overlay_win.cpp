@@ -136,7 +136,7 @@ bool Overlay::IsAboveTaskbar() const {
 
 void Overlay::KeepAboveTaskbar() {
     if (!hwnd || !shown || IsAboveTaskbar()) return;
-    if (!AllowZOrderCorrection(zorderClock(), zorderWindowStart, zorderFixCount, zorderSuppressUntil)) return;
+    if (!AllowZOrderCorrection(owner->TickCount(), zorderWindowStart, zorderFixCount, zorderSuppressUntil)) return;
     const HWND aboveTaskbar = GetWindow(taskbar, GW_HWNDPREV);
     SetWindowPos(hwnd, aboveTaskbar ? aboveTaskbar : HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnlyFlags);
 }

@@ -3,5 +3,5 @@
 #include "reader/taskbar_snapshot.h"
 
 // The reader's snapshot entries as the placement and content rules take them.
-IndicatorView ViewOf(const PrimaryIndicator& indicator);
+IndicatorView IndicatorViewOf(const PrimaryIndicator& indicator);
 TaskbarView ViewOf(const SecondaryTaskbarInfo& entry);

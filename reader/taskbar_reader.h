@@ -22,7 +22,14 @@ public:
     // stop it does nothing).
     void wake();
     void stop();
+    // A deep copy of the last published snapshot.
     TaskbarSnapshot copySnapshot() const;
+    // UI thread: swaps the copy the worker made of its last new snapshot into
+    // `into`, once; false (and `into` untouched) when nothing new was published
+    // since the last take. Allocates nothing.
+    bool takeSnapshot(TaskbarSnapshot& into);
+    // Whether a new snapshot waits to be taken.
+    bool hasNewSnapshot() const;
 
 private:
     static DWORD WINAPI ThreadProc(void* self);
@@ -30,13 +37,20 @@ private:
     void runPasses(TaskbarScanner& scanner);
     void runPass(TaskbarScanner& scanner);
     void notify(WPARAM what) const;
-    void publish(TaskbarSnapshot&& next);
+    // Publishes `next` when it differs from the published snapshot; false
+    // when it is the same.
+    bool publish(TaskbarSnapshot&& next);
 
     UniqueKernelHandle thread;
     UniqueKernelHandle wakeEvent;
     UniqueKernelHandle stopEvent;
     HWND notifyWindow = nullptr;
     UINT notifyMessage = 0;
+    // Guards the three fields below. The worker compares each pass with
+    // `published` and, when it changed, leaves one copy in `handover` for the
+    // UI thread to take.
     mutable SRWLOCK snapshotLock = SRWLOCK_INIT;
     TaskbarSnapshot published;
+    TaskbarSnapshot handover;
+    bool handoverReady = false;
 };

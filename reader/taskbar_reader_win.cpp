@@ -11,7 +11,7 @@ constexpr DWORD kIdlePeriodMs = 500;
 constexpr DWORD kBurstPeriodMs = 50;
 constexpr int kBurstPasses = 6;
 constexpr DWORD kStopWaitMs = 3000;
-constexpr WPARAM kPassEnded = 0;
+constexpr WPARAM kSnapshotChanged = 0;
 constexpr WPARAM kAutomationUnavailable = 1;
 }  // namespace
 
@@ -50,6 +50,25 @@ TaskbarSnapshot TaskbarReader::copySnapshot() const {
     TaskbarSnapshot copy = published;
     ReleaseSRWLockShared(&snapshotLock);
     return copy;
+}
+
+bool TaskbarReader::takeSnapshot(TaskbarSnapshot& into) {
+    AcquireSRWLockExclusive(&snapshotLock);
+    const bool taken = handoverReady;
+    if (taken) {
+        // The UI thread's old snapshot goes back to the worker, which frees it.
+        std::swap(into, handover);
+        handoverReady = false;
+    }
+    ReleaseSRWLockExclusive(&snapshotLock);
+    return taken;
+}
+
+bool TaskbarReader::hasNewSnapshot() const {
+    AcquireSRWLockShared(&snapshotLock);
+    const bool ready = handoverReady;
+    ReleaseSRWLockShared(&snapshotLock);
+    return ready;
 }
 
 DWORD WINAPI TaskbarReader::ThreadProc(void* self) {
@@ -92,14 +111,26 @@ void TaskbarReader::runPasses(TaskbarScanner& scanner) {
 
 void TaskbarReader::runPass(TaskbarScanner& scanner) {
     TaskbarSnapshot next;
-    if (scanner.runPass(stopEvent.get(), next)) publish(std::move(next));
-    notify(kPassEnded);
+    // Only a new snapshot is worth waking the UI thread for.
+    if (scanner.runPass(stopEvent.get(), next) && publish(std::move(next))) notify(kSnapshotChanged);
 }
 
 void TaskbarReader::notify(WPARAM what) const { PostMessageW(notifyWindow, notifyMessage, what, 0); }
 
-void TaskbarReader::publish(TaskbarSnapshot&& next) {
+bool TaskbarReader::publish(TaskbarSnapshot&& next) {
+    // Only this thread writes `published`: the shared lock suffices to compare.
+    AcquireSRWLockShared(&snapshotLock);
+    const bool same = SameSnapshot(next, published);
+    ReleaseSRWLockShared(&snapshotLock);
+    if (same) return false;
+    // The UI thread's copy is made here, outside the lock, so that its
+    // refresh only swaps it in.
+    TaskbarSnapshot copy = next;
     AcquireSRWLockExclusive(&snapshotLock);
     published = std::move(next);
+    std::swap(handover, copy);
+    handoverReady = true;
     ReleaseSRWLockExclusive(&snapshotLock);
+    // `copy` now holds what the UI thread gave back, or an untaken copy: freed here.
+    return true;
 }

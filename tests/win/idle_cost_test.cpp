@@ -5,67 +5,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
-#include "app/app.h"
-#include "support/app_in_process.h"
-#include "support/fake_shell.h"
-#include "support/process.h"
+#include "support/idle_cost_fixture.h"
 #include "support/program_fixture.h"
 
 namespace {
 
 using fakeshell::Call;
 
-// The system calls of the refresh, counted, with a clock that moves only when
-// told, and a foreground layout the test chooses (Wine gives every thread
-// the caller's own).
-class CountingSources final : public RefreshSources {
-public:
-    uint64_t TickCount() override { return now; }
-    bool ReadLightTheme(DWORD& value) override {
-        ++themeReads;
-        return RefreshSources::ReadLightTheme(value);
-    }
-    HWND ForegroundWindow() override {
-        ++foregroundReads;
-        return foreground ? foreground : RefreshSources::ForegroundWindow();
-    }
-    HKL LayoutOfThread(DWORD threadId) override {
-        return layout ? layout : RefreshSources::LayoutOfThread(threadId);
-    }
-    void WakeReader(TaskbarReader& reader) override {
-        ++wakes;
-        RefreshSources::WakeReader(reader);
-    }
-    bool NearestMonitor(HWND window, MonitorFacts& facts) override {
-        ++monitorLookups;
-        return RefreshSources::NearestMonitor(window, facts);
-    }
-    HMONITOR NearestMonitorHandle(HWND window) override {
-        ++monitorHandleLookups;
-        return RefreshSources::NearestMonitorHandle(window);
-    }
-
-    uint64_t now = 5000000;
-    HWND foreground = nullptr;
-    HKL layout = nullptr;
-    int themeReads = 0;
-    int foregroundReads = 0;
-    int wakes = 0;
-    int monitorLookups = 0;
-    int monitorHandleLookups = 0;
-};
-
 const HKL kEnglish = reinterpret_cast<HKL>(static_cast<uintptr_t>(0x04090409));
 const HKL kRussian = reinterpret_cast<HKL>(static_cast<uintptr_t>(0x04190419));
-
-std::wstring SecondTaskbar() {
-    return L"taskbar second secondary rect=0,100,1920,148\n"
-           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=900,100,948,148"
-           L" ref=second-tray\n";
-}
 
 // A plain window of this process at a screen rectangle, destroyed with the test.
 class PlainWindow {
@@ -83,29 +33,6 @@ public:
 
 private:
     HWND window_ = nullptr;
-};
-
-class IdleCost : public AppInProcess {
-protected:
-    void SetUp() override {
-        AppInProcess::SetUp();
-        ASSERT_TRUE(control.ok());
-    }
-    void Start(const std::wstring& scenario = fakeshell::StandardScenario()) {
-        StartShell(scenario);
-        if (HasFatalFailure()) return;
-        // A window of another process in front, so the foreground layout is
-        // looked up (this process's own windows are passed over).
-        sources.foreground = shell.Taskbar(L"primary");
-        app.sources = &sources;
-        StartApp(nullptr);
-    }
-    void Refreshes(int count) {
-        for (int i = 0; i < count; ++i) app.Refresh();
-    }
-
-    fakeshell::DoubleControl control;
-    CountingSources sources;
 };
 
 TEST_F(IdleCost, ThemeIsReadOnceASecondHoweverOftenTheRefreshRuns) {
@@ -221,32 +148,6 @@ TEST_F(IdleCost, ForegroundDetailsAreReadOnlyForAWindowCoveringTheMonitor) {
     Refreshes(10);
     EXPECT_EQ(sources.monitorHandleLookups, 10);
     EXPECT_FALSE(Shown(secondary));
-}
-
-TEST_F(IdleCost, ReaderNoticeRefreshesOnlyWhenThePassPublishedSomethingNew) {
-    Start();
-    ASSERT_TRUE(PumpUntil([&] { return Shown(shell.Taskbar(L"secondary")); }, 15000));
-    // No messages are pumped from here on: only the notices sent below refresh.
-    const auto notice = [&] {
-        const int before = sources.foregroundReads;
-        App::WindowProc(app.messageWindow, WM_READER_NOTIFY, 0, 0);
-        return sources.foregroundReads - before;
-    };
-    const auto lastPublishedLabel = [&] {
-        const TaskbarSnapshot snapshot = app.reader.copySnapshot();
-        return snapshot.indicator.lines.empty() ? std::wstring() : snapshot.indicator.lines[0].text;
-    };
-    // The refreshes of the pumped loop have seen the latest snapshot or the
-    // one before it; one notice catches up.
-    notice();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(notice(), 0) << "nothing new";
-
-    ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
-    const ULONGLONG deadline = GetTickCount64() + 15000;
-    while (lastPublishedLabel() != L"DEU" && GetTickCount64() < deadline) Sleep(10);
-    ASSERT_EQ(lastPublishedLabel(), L"DEU");
-    EXPECT_EQ(notice(), 1) << "a new snapshot";
-    EXPECT_EQ(notice(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "app/app.h"
 #include "base/unique_handle.h"
 #include "layout/keyboard_layout.h"
@@ -201,10 +203,21 @@ TEST(LayoutClick, AppClickRequestsTheNextInstalledLayoutAndRemembersIt) {
 TEST(LayoutClick, WithoutAForegroundWindowPostsNothingAndStillWakesTheReader) {
     fakeshell::DoubleRegistration registration;
     ASSERT_TRUE(registration.ok());
+    fakeshell::DoubleControl control;
+    ASSERT_TRUE(control.ok());
     readertest::NotifySink sink;
     App app;
     ASSERT_TRUE(app.reader.start(sink.window(), readertest::kNotifyMessage));
-    const auto passes = [&] { return sink.count(0); };
+    // Nothing changes on this desktop, so the reader sends no notice: its
+    // passes are told by its look-ups of the desktop's own primary taskbar
+    // window, one a pass, each timed when first seen.
+    std::vector<ULONGLONG> passStarts;
+    LONG seen = 0;
+    const auto passes = [&] {
+        for (const LONG now = control.TotalCount(fakeshell::Call::ElementFromHandle); seen < now; ++seen)
+            passStarts.push_back(GetTickCount64());
+        return passStarts.size();
+    };
     ASSERT_TRUE(testsupport::PumpUntil([&] { return passes() >= 2; }, 10000));
 
     {
@@ -225,12 +238,11 @@ TEST(LayoutClick, WithoutAForegroundWindowPostsNothingAndStillWakesTheReader) {
     // apart instead of 500.
     const size_t before = passes();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return passes() > before; }, 10000));
-    const size_t clicked = sink.notices().size();
+    const size_t clicked = passes();
     app.OnOverlayLeftClick();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return sink.notices().size() >= clicked + 4; }, 10000));
-    const std::vector<readertest::Notice>& notices = sink.notices();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return passes() >= clicked + 4; }, 10000));
     for (size_t i = clicked; i < clicked + 4; ++i) {
-        EXPECT_LT(notices[i].tick - notices[i - 1].tick, 300u) << "pass " << i - clicked << " after the click";
+        EXPECT_LT(passStarts[i] - passStarts[i - 1], 300u) << "pass " << i - clicked << " after the click";
     }
     EXPECT_EQ(app.lastSwitchedLayout, nullptr);
     MSG posted;

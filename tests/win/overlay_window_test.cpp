@@ -16,6 +16,7 @@ class CountingOwner final : public OverlayOwner {
 public:
     void OnOverlayLeftClick() override { ++leftClicks; }
     void OnOverlayRightClick() override { ++rightClicks; }
+    uint64_t TickCount() override { return GetTickCount64(); }
     int leftClicks = 0;
     int rightClicks = 0;
 };

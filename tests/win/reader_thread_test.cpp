@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "reader/taskbar_reader.h"
 #include "reader_test_support.h"
 #include "support/fake_shell.h"
@@ -11,7 +13,7 @@ using testsupport::PumpUntil;
 
 namespace {
 constexpr DWORD kWaitMs = 10000;
-constexpr WPARAM kPassEnded = 0;
+constexpr WPARAM kSnapshotChanged = 0;
 constexpr WPARAM kAutomationUnavailable = 1;
 
 class ReaderThread : public testing::Test {
@@ -28,8 +30,25 @@ protected:
         return testing::AssertionFailure() << testing::PrintToString(shell.LastError());
     }
 
-    bool waitForPasses(size_t count) {
-        return PumpUntil([&] { return sink.count(kPassEnded) >= count; }, kWaitMs);
+    // Notices come only with a new snapshot.
+    bool waitForNotices(size_t count) {
+        return PumpUntil([&] { return sink.count(kSnapshotChanged) >= count; }, kWaitMs);
+    }
+
+    // Pass starts are told by the double's look-ups of the primary taskbar,
+    // one a pass; waits for `count` more and returns when each was seen.
+    std::vector<ULONGLONG> passStarts(size_t count) {
+        const HWND primary = shell.Taskbar(L"primary");
+        std::vector<ULONGLONG> starts;
+        LONG seen = control.Count(Call::ElementFromHandle, primary);
+        PumpUntil(
+            [&] {
+                for (const LONG now = control.Count(Call::ElementFromHandle, primary); seen < now; ++seen)
+                    starts.push_back(GetTickCount64());
+                return starts.size() >= count;
+            },
+            kWaitMs);
+        return starts;
     }
 
     fakeshell::DoubleRegistration registration;
@@ -57,7 +76,7 @@ TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
     EXPECT_TRUE(initial.taskbars.empty());
 
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
-    ASSERT_TRUE(waitForPasses(1));
+    ASSERT_TRUE(waitForNotices(1));
     const TaskbarSnapshot snapshot = reader.copySnapshot();
 
     const PrimaryIndicator& indicator = snapshot.indicator;
@@ -118,7 +137,7 @@ TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
 TEST_F(ReaderThread, TenWakesInOneWaitGiveOneBurst) {
     ASSERT_TRUE(startShell());
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
-    ASSERT_TRUE(waitForPasses(1));
+    ASSERT_TRUE(waitForNotices(1));
 
     // Wake ten times while a pass is held up in a slow search, so that every
     // wake lands before the worker waits again.
@@ -126,24 +145,53 @@ TEST_F(ReaderThread, TenWakesInOneWaitGiveOneBurst) {
     ASSERT_TRUE(shell.SetSlow(L"primary", 1000, fakeshell::kOpSearch));
     control.ResetCounts();
     ASSERT_TRUE(PumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
-    const size_t slowPass = sink.notices().size();
     for (int i = 0; i < 10; ++i) reader.wake();
     ASSERT_TRUE(shell.SetSlow(L"primary", 0, fakeshell::kOpSearch));
 
     // After the slow pass: one burst, a pass at once and six more 50 ms
     // apart; then the idle rhythm of 500 ms.
-    ASSERT_TRUE(PumpUntil([&] { return sink.notices().size() >= slowPass + 9; }, kWaitMs));
-    const std::vector<readertest::Notice>& notices = sink.notices();
-    for (size_t i = slowPass + 1; i <= slowPass + 7; ++i) {
-        EXPECT_LT(notices[i].tick - notices[i - 1].tick, 300u) << "burst pass " << i - slowPass;
-    }
-    EXPECT_GE(notices[slowPass + 8].tick - notices[slowPass + 7].tick, 300u);
+    const std::vector<ULONGLONG> starts = passStarts(8);
+    ASSERT_EQ(starts.size(), 8u);
+    for (size_t i = 1; i < 7; ++i) EXPECT_LT(starts[i] - starts[i - 1], 300u) << "burst pass " << i;
+    EXPECT_GE(starts[7] - starts[6], 300u);
 }
 
-TEST_F(ReaderThread, StopDuringAPassPublishesNothingButNotifies) {
+// The UI thread hears of a pass only when its snapshot differs from the
+// last one, and then takes the one copy the reader left for it, once.
+TEST_F(ReaderThread, NoticeAndCopyOnlyForAChangedSnapshot) {
     ASSERT_TRUE(startShell());
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
-    ASSERT_TRUE(waitForPasses(1));
+    ASSERT_TRUE(waitForNotices(1));
+    TaskbarSnapshot taken;
+    // A burst of passes over an unchanged desktop.
+    const auto burst = [&] {
+        reader.wake();
+        const size_t passes = passStarts(8).size();
+        testsupport::PumpMessages();
+        return passes;
+    };
+    ASSERT_EQ(burst(), 8u);
+    const size_t settled = sink.count(kSnapshotChanged);
+    ASSERT_TRUE(reader.takeSnapshot(taken));
+    ASSERT_EQ(burst(), 8u);
+    EXPECT_EQ(sink.count(kSnapshotChanged), settled) << "nothing changed";
+    EXPECT_FALSE(reader.hasNewSnapshot());
+    EXPECT_FALSE(reader.takeSnapshot(taken));
+
+    ASSERT_TRUE(shell.SetName(L"indicator-text", L"DEU"));
+    ASSERT_EQ(burst(), 8u);
+    EXPECT_EQ(sink.count(kSnapshotChanged), settled + 1);
+    ASSERT_TRUE(reader.takeSnapshot(taken));
+    ASSERT_EQ(taken.indicator.lines.size(), 1u);
+    EXPECT_EQ(taken.indicator.lines[0].text, L"DEU");
+    EXPECT_EQ(taken.taskbars.size(), 2u);
+    EXPECT_FALSE(reader.takeSnapshot(taken)) << "taken once";
+}
+
+TEST_F(ReaderThread, StopDuringAPassPublishesNothing) {
+    ASSERT_TRUE(startShell());
+    ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
+    ASSERT_TRUE(waitForNotices(1));
 
     // Catch a pass in a slow search of the primary taskbar, move a secondary
     // taskbar and ask for the stop meanwhile.
@@ -152,10 +200,11 @@ TEST_F(ReaderThread, StopDuringAPassPublishesNothingButNotifies) {
     control.ResetCounts();
     ASSERT_TRUE(PumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
     ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{0, 0, 1500, 48}));
-    const size_t noticesBefore = sink.count(kPassEnded);
+    const size_t noticesBefore = sink.count(kSnapshotChanged);
     reader.stop();
 
-    EXPECT_TRUE(PumpUntil([&] { return sink.count(kPassEnded) > noticesBefore; }, kWaitMs));
+    testsupport::PumpMessages();
+    EXPECT_EQ(sink.count(kSnapshotChanged), noticesBefore);
     const TaskbarSnapshot snapshot = reader.copySnapshot();
     const SecondaryTaskbarInfo* secondary = lastEntryFor(snapshot, shell.Taskbar(L"secondary"));
     ASSERT_NE(secondary, nullptr);
@@ -168,7 +217,7 @@ TEST_F(ReaderThread, StopDuringAPassPublishesNothingButNotifies) {
 TEST_F(ReaderThread, StopWithoutSecondaryTaskbarsLetsThePassPublish) {
     ASSERT_TRUE(startShell(readertest::primaryTaskbarFragment(L"null")));
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
-    ASSERT_TRUE(waitForPasses(1));
+    ASSERT_EQ(passStarts(1).size(), 1u);
     ASSERT_FALSE(reader.copySnapshot().indicator.found);
 
     const HWND primary = shell.Taskbar(L"primary");
@@ -191,7 +240,7 @@ TEST_F(ReaderThread, ReportsAutomationThatCannotBeCreated) {
     ASSERT_TRUE(PumpUntil([&] { return sink.count(kAutomationUnavailable) > 0; }, kWaitMs));
     reader.stop();
     testsupport::PumpMessages();
-    EXPECT_EQ(sink.count(kPassEnded), 0u);
+    EXPECT_EQ(sink.count(kSnapshotChanged), 0u);
     EXPECT_EQ(sink.notices().size(), 1u);
     EXPECT_FALSE(reader.copySnapshot().indicator.found);
     EXPECT_EQ(control.LiveObjects(), liveAtStart);
@@ -201,7 +250,7 @@ TEST_F(ReaderThread, StopIsSafeBeforeStartAndTwice) {
     reader.stop();
     ASSERT_TRUE(startShell());
     ASSERT_TRUE(reader.start(sink.window(), kNotifyMessage));
-    ASSERT_TRUE(waitForPasses(1));
+    ASSERT_TRUE(waitForNotices(1));
     reader.stop();
     reader.stop();
     reader.wake();

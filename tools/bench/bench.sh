@@ -22,6 +22,24 @@ cmake --build "$build/bench-native" -j "${JOBS:-3}" >/dev/null
 export BENCH_OUT=$out BENCH_WIN=$build/win BENCH_SECONDS=${BENCH_SECONDS:-60}
 BUILD=$build "$root/tools/desktop/session.sh" -- "$root/tools/bench/measure.sh"
 
+# Allocations per idle refresh: the in-process test program's counting test,
+# whose replaced global allocator counts the UI thread's allocations over 100
+# refreshes with nothing changing (a count, not a time).
+rm -f "$out/idle-allocations.xml"
+"$root/tools/wine-session.sh" --prefix "$build/wineprefix" -- "$root/tools/wine-run.sh" "$build/win/win_tests.exe" \
+  --gtest_filter=IdleCost.IdleRefreshesAllocateNothing "--gtest_output=xml:Z:$out/idle-allocations.xml" \
+  >"$out/idle-allocations.log" 2>&1 || echo "the idle allocation count failed: $out/idle-allocations.log" >&2
+/usr/bin/python3 - "$out/idle-allocations.xml" >>"$out/results.txt" <<'PY' || true
+import sys
+import xml.etree.ElementTree as ET
+case = ET.parse(sys.argv[1]).getroot().find(".//testcase")
+values = dict(case.attrib)
+values.update({p.get("name"): p.get("value") for p in case.iter("property")})
+for name in ("idle_refresh_allocations", "idle_refreshes"):
+    if name in values:
+        print(f"{name}={values[name]}")
+PY
+
 stat -c 'exe_bytes=%s' "$build/win/Vornik.Kestrola.exe" >>"$out/results.txt"
 /usr/bin/python3 "$root/tools/bench/exe_contributors.py" "$build/win/Vornik.Kestrola.exe" \
   "$out/exe_contributors.txt" >>"$out/results.txt"

@@ -63,7 +63,7 @@ README_FIGURES = (
     "Presentations per minute, nothing changing", "Presentations per minute, hovering",
     "Click to new label on screen", "Growth per 1 000 reader passes: private bytes",
     "Growth per 1 000 reader passes: handles", "Native: TrayLayoutOf200Elements",
-    "Native: IdleRefreshOfTwoOverlays", "Executable size",
+    "Native: IdleRefreshOfTwoOverlays", "Executable size", "Allocations per idle refresh",
 )
 
 
@@ -80,6 +80,31 @@ def update_readme(readme, rows):
     after = rest.split(end, 1)[1]
     with open(readme, "w", encoding="utf-8") as f:
         f.write(before + start + "\n" + "\n".join(table) + "\n" + end + after)
+
+
+def target_lines(states, rounds, v, per_refresh):
+    """The idle targets, each with this run's figure and whether it is met."""
+    lines = []
+
+    def judge(what, value, limit, unit):
+        if value is None:
+            lines.append(f"{what}: not measured (target <= {limit:g}{unit})")
+        else:
+            verdict = "met" if value <= limit + 1e-9 else "NOT met"
+            lines.append(f"{what}: {value:.2f}{unit}, target <= {limit:g}{unit}: {verdict}")
+
+    for state, label in states:
+        minimal_rps = number(v, f"{state}_minimal_ui_requests_per_second")
+        program_rps = number(v, f"{state}_program_ui_requests_per_second")
+        judge(f"UI-thread requests over the minimal client's, {label}",
+              program_rps / minimal_rps if minimal_rps and program_rps is not None else None, 1.02, "x")
+        ratios = [p / b for p, b in zip(rounds(state, "program"), rounds(state, "minimal_renderer")) if b > 0]
+        judge(f"Idle CPU over the minimal client holding the device, {label} (mean of the rounds; "
+              f"spread {min(ratios):.2f}-{max(ratios):.2f})" if ratios else
+              f"Idle CPU over the minimal client holding the device, {label}",
+              sum(ratios) / len(ratios) if ratios else None, 1.05, "x")
+    judge("Allocations per idle refresh", per_refresh, 0, "")
+    return lines
 
 
 def main():
@@ -141,7 +166,13 @@ def main():
         if minimal_rps and program_rps is not None:
             ratio_lines.append(f"program over minimal client in UI-thread requests, {state_label}: "
                                f"{program_rps / minimal_rps:.2f}x")
-    for line in ratio_lines:
+    allocations, refreshes = number(v, "idle_refresh_allocations"), number(v, "idle_refreshes")
+    per_refresh = None if allocations is None or not refreshes else allocations / refreshes
+    row("Allocations per idle refresh", fmt(per_refresh, "", 2),
+        f"UI thread, {fmt(allocations, '', 0)} over {fmt(refreshes, '', 0)} refreshes with two overlays shown; "
+        "counted by the in-process test program's replaced global allocator")
+    targets = target_lines(states, rounds, v, per_refresh)
+    for line in ratio_lines + targets:
         print(line)
     row("UI Automation calls per reader pass", v.get("calls_per_pass", "not measured"),
         ", ".join(f"{k[len('calls_per_pass_'):]} {val}" for k, val in v.items() if k.startswith("calls_per_pass_")))
@@ -149,9 +180,10 @@ def main():
         "all three taskbars, every process-visible call counted by the double")
     idle_second, burst_second = number(v, "idle_second_calls"), number(v, "burst_second_calls")
     row("UI Automation calls per minute, reader idle", fmt(None if idle_second is None else idle_second * 60, "", 0),
-        f"{v.get('idle_second_passes')} passes in one second")
+        f"{v.get('idle_second_passes')} passes in one second, {v.get('idle_second_notices')} notices to the UI thread")
     row("UI Automation calls in the second after a wake", v.get("burst_second_calls", "not measured"),
-        f"{v.get('burst_second_passes')} passes (one at once, six 50 ms apart, then idle)")
+        f"{v.get('burst_second_passes')} passes (one at once, six 50 ms apart, then idle), "
+        f"{v.get('burst_second_notices')} notices (nothing changed)")
     row("Presentations per minute, nothing changing", v.get("presentations_per_minute_idle", "not measured"),
         "UpdateLayeredWindow calls of the program, counted by Wine's relay trace")
     row("Presentations per minute, hovering", v.get("presentations_per_minute_hovering_after_enter", "not measured"),
@@ -205,6 +237,8 @@ def main():
     lines += [f"| {what} | {figure} | {note} |" for what, figure, note in rows]
     if ratio_lines:
         lines += ["", "```"] + ratio_lines + ["```"]
+    if targets:
+        lines += ["", "Targets, judged on this run's figures:", "", "```"] + targets + ["```"]
     contributors = os.path.join(bench_dir, "exe_contributors.txt")
     if os.path.exists(contributors):
         with open(contributors, encoding="utf-8") as f:

@@ -66,4 +66,7 @@ private:
     Microsoft::WRL::ComPtr<IDWriteFactory> dwrite_;
 };
 
+// Appends the refs of `element` and its descendants, in tree order.
+void CollectRefs(const Element& element, std::vector<std::wstring>& refs);
+
 }  // namespace fakeshell

@@ -10,7 +10,7 @@ std::optional<RECT> PlaceAtReportDpi(const PrimaryIndicator& indicator, uint32_t
     PrimaryIndicator atReportDpi = indicator;
     atReportDpi.found = atReportDpi.fresh = true;
     atReportDpi.dpi = primaryDpi;
-    const IndicatorView view = ViewOf(atReportDpi);
+    const IndicatorView view = IndicatorViewOf(atReportDpi);
     if (UsesOwnLabel(view) || !entry.valid) return std::nullopt;
     const float scale = ScaleForDpi(taskbarDpi);
     const TaskbarView taskbarView = ViewOf(entry);

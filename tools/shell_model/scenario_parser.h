@@ -6,7 +6,8 @@
 #include "tools/shell_model/model.h"
 
 // Reading of scenario text and of the fake shell's commands. The language is
-// described at the top of scenario_parser.cpp and in tools/fake_shell/README.md.
+// described at the top of scenario_parser.cpp, in the file of each statement
+// kind (scenario_*_line.cpp) and in tools/fake_shell/README.md.
 
 namespace fakeshell {
 
