@@ -5,6 +5,10 @@
 
 namespace testsupport {
 
+namespace {
+constexpr int kStartAttempts = 3;
+}  // namespace
+
 std::wstring BesideTests(const std::wstring& fileName) {
     wchar_t buffer[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, buffer, MAX_PATH);
@@ -116,9 +120,17 @@ bool ChildProcess::Launch(const std::wstring& path, const std::wstring& argument
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT | flags,
-                        environment.empty() ? nullptr : environment.data(), nullptr, &startup, &info))
-        return false;
+    // Wine now and then fails to bring up a new process on a loaded machine
+    // (ERROR_INTERNAL_ERROR before the program runs a single instruction of
+    // its own); the start is tried again, a bounded number of times.
+    bool started = false;
+    for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+        started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                 CREATE_UNICODE_ENVIRONMENT | flags, environment.empty() ? nullptr : environment.data(),
+                                 nullptr, &startup, &info);
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+    }
+    if (!started) return false;
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
