@@ -90,6 +90,7 @@ private:
     // the overlays read it.
     TaskbarSnapshot snapshot;
     IndicatorView indicatorView;
+    uint64_t snapshotsTaken = 0;
     // The secondary taskbars found by the last walk.
     std::vector<HWND> taskbarWalk;
 };

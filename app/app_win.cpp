@@ -146,8 +146,11 @@ void App::Refresh() {
     }
     // The reader made one copy of each new snapshot; it is swapped in here,
     // and an idle refresh keeps the one it has.
-    if (sources->TakeSnapshot(reader, snapshot)) indicatorView = IndicatorViewOf(snapshot.indicator);
-    const RefreshInputs inputs{indicatorView, currentLayout, darkTaskbar, foreground, *sources};
+    if (sources->TakeSnapshot(reader, snapshot)) {
+        indicatorView = IndicatorViewOf(snapshot.indicator);
+        ++snapshotsTaken;
+    }
+    const RefreshInputs inputs{indicatorView, snapshotsTaken, currentLayout, darkTaskbar, foreground, *sources};
     for (const auto& overlay : overlays) {
         overlay->Update(inputs, FindTaskbarEntry(snapshot.taskbars, overlay->taskbar));
     }

@@ -29,6 +29,9 @@ bool RegisterOverlayClass(HINSTANCE instance);
 // as read once for the whole refresh, and the monitor look-ups.
 struct RefreshInputs {
     const IndicatorView& indicator;
+    // Counts the snapshots the refresh has taken: the same number, the same
+    // indicator and the same taskbar entries.
+    uint64_t snapshotNumber;
     HKL layout;
     bool darkTaskbar;
     ForegroundView& foreground;
@@ -85,8 +88,17 @@ public:
     uint64_t zorderSuppressUntil = 0;
     std::wstring measuredLabel;
     float measuredWidth = 0.0f;
+    // Updates that computed the content and the place; an update whose inputs
+    // are those of the last presented one computes nothing.
+    uint32_t contentComputations = 0;
 
 private:
+    // The inputs of the last update that computed and presented its content;
+    // `settled` is false when that update must be made again in full (it hid
+    // for want of room, or its label could not be measured).
+    ContentInputs lastInputs;
+    bool settled = false;
+
     // What the update computes before it compares with what was presented.
     OverlayContent nextContent;
     void Hide();

@@ -147,3 +147,8 @@ bool SamePresentation(const ElementRect& rectA, const std::vector<TextRun>& runs
            styleA.scale == styleB.scale && styleA.dark == styleB.dark && styleA.backplate == styleB.backplate &&
            a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
+
+bool SameContentInputs(const ContentInputs& a, const ContentInputs& b) {
+    return a.snapshotNumber == b.snapshotNumber && a.taskbarRect == b.taskbarRect && a.dpi == b.dpi &&
+           a.layout == b.layout && a.darkTaskbar == b.darkTaskbar;
+}

@@ -98,6 +98,20 @@ Placement PlaceOverlay(const ElementRect& taskbar, const TaskbarView& entry, flo
 // `gap` to it.
 bool NeedsBackplate(const TaskbarView& entry, const ElementRect& rect, int32_t gap);
 
+// What an overlay's content and place are computed from, beside the
+// snapshot's indicator and taskbar entry, for which `snapshotNumber` stands
+// (a new number for each snapshot taken).
+struct ContentInputs {
+    uint64_t snapshotNumber = 0;
+    ElementRect taskbarRect;
+    uint32_t dpi = 0;
+    uintptr_t layout = 0;
+    bool darkTaskbar = false;
+};
+
+// The same inputs give the same content in the same place.
+bool SameContentInputs(const ContentInputs& a, const ContentInputs& b);
+
 // Whether a presentation of the new values would look the same as the stored
 // one (exact comparison; the `hot` and `pressed` members are not compared).
 bool SamePresentation(const ElementRect& rectA, const std::vector<TextRun>& runsA, const PaintStyle& styleA,

@@ -52,17 +52,30 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
         return;
     }
 
+    const ContentInputs contentInputs{inputs.snapshotNumber, ToElementRect(tb), dpi,
+                                      reinterpret_cast<uintptr_t>(inputs.layout), inputs.darkTaskbar};
+    if (settled && drawn && !stale && !hot && !pressed && SameContentInputs(contentInputs, lastInputs)) {
+        // The same content in the same place: it is presented already.
+        if (!shown) SetShown(true);
+        KeepAboveTaskbar();
+        return;
+    }
+    settled = false;
+    ++contentComputations;
+
     const float scale = ScaleForDpi(dpi);
     const IndicatorView& indicator = inputs.indicator;
     std::wstring label;
     float labelWidth = measuredWidth;
+    bool labelMeasured = true;
     if (UsesOwnLabel(indicator)) {
         label = MakeLayoutLabel(LayoutLanguageId(reinterpret_cast<uintptr_t>(inputs.layout)));
         if (!indicator.found && label != measuredLabel) {
             // Only a successful measurement is kept; a failed one is tried
             // again on the next update.
             labelWidth = 0.0f;
-            if (renderer->TryMeasureTextWidth(label, kDefaultFontFamily, kDefaultFontSize, labelWidth)) {
+            labelMeasured = renderer->TryMeasureTextWidth(label, kDefaultFontFamily, kDefaultFontSize, labelWidth);
+            if (labelMeasured) {
                 measuredLabel = label;
                 measuredWidth = labelWidth;
             }
@@ -99,6 +112,8 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
     }
     // A window never presented has nothing to show.
     if (!shown && drawn) SetShown(true);
+    lastInputs = contentInputs;
+    settled = labelMeasured;
     KeepAboveTaskbar();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "support/allocation_count.h"
@@ -78,6 +79,72 @@ TEST_F(IdleCost, EachNewSnapshotIsTakenOnce) {
     EXPECT_EQ(sources.snapshotsTaken, before + 1);
     ASSERT_FALSE(OverlayOf(secondary)->runs.empty());
     EXPECT_EQ(OverlayOf(secondary)->runs[0].text, L"DEU");
+}
+
+// An idle update finds the inputs of the content it presented and computes
+// nothing; each input, changed alone, makes one update compute again. The
+// updates are called with inputs the test holds, so the reader's passes
+// cannot change anything meanwhile.
+TEST_F(IdleCost, IdleUpdatesComputeNoContentUntilAnInputChanges) {
+    Start();
+    const HWND secondary = shell.Taskbar(L"secondary");
+    ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }, 15000));
+    Overlay* overlay = OverlayOf(secondary);
+    ASSERT_NE(overlay, nullptr);
+    const TaskbarSnapshot seen = app.reader.copySnapshot();
+    const SecondaryTaskbarInfo* entry = FindTaskbarEntry(seen.taskbars, secondary);
+    ASSERT_NE(entry, nullptr);
+    IndicatorView indicator = IndicatorViewOf(seen.indicator);
+    ASSERT_FALSE(indicator.lines.empty());
+    uint64_t snapshotNumber = 1000;
+    HKL layout = reinterpret_cast<HKL>(static_cast<uintptr_t>(0x04090409));
+    bool darkTaskbar = false;
+    ForegroundView foreground;
+    const auto computedOver = [&](int updates) {
+        const uint32_t before = overlay->contentComputations;
+        for (int i = 0; i < updates; ++i) {
+            foreground.BeginRefresh(nullptr);
+            const RefreshInputs inputs{indicator, snapshotNumber, layout, darkTaskbar, foreground, sources};
+            overlay->Update(inputs, entry);
+        }
+        return overlay->contentComputations - before;
+    };
+    ASSERT_EQ(computedOver(1), 1u) << "inputs of its own";
+    EXPECT_EQ(computedOver(30), 0u) << "nothing changed";
+
+    struct Change {
+        const char* what;
+        std::function<bool()> make;
+    };
+    const Change changes[] = {
+        {"the foreground layout",
+         [&] {
+             layout = reinterpret_cast<HKL>(static_cast<uintptr_t>(0x04190419));
+             return true;
+         }},
+        {"the theme",
+         [&] {
+             darkTaskbar = true;
+             return true;
+         }},
+        {"the taskbar's place", [&] { return shell.MoveTaskbar(L"secondary", {0, 60, 1920, 108}); }},
+        {"a new snapshot",
+         [&] {
+             indicator.lines[0].text = L"DEU";
+             ++snapshotNumber;
+             return true;
+         }},
+    };
+    for (const Change& change : changes) {
+        ASSERT_TRUE(change.make()) << change.what;
+        EXPECT_EQ(computedOver(10), 1u) << change.what;
+        EXPECT_TRUE(Shown(secondary)) << change.what;
+    }
+    ASSERT_FALSE(overlay->runs.empty());
+    EXPECT_EQ(overlay->runs[0].text, L"DEU");
+    RECT placed{};
+    ASSERT_TRUE(GetWindowRect(overlay->hwnd, &placed));
+    EXPECT_EQ(placed.top, 60);
 }
 
 }  // namespace
