@@ -4,7 +4,8 @@
 # way in the same run, runs the native microbenchmarks, prints the figures
 # and writes docs/benchmarks.md. No thresholds: the figures are the result.
 #
-# BENCH_SECONDS (default 60) is the length of each CPU window.
+# BENCH_SECONDS (default 20) is the length of each CPU window and BENCH_ROUNDS
+# (default 5) the number of rounds of them: about 25 minutes in all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-build}
@@ -19,7 +20,7 @@ cmake --build "$build/bench-native" -j "${JOBS:-3}" >/dev/null
 "$build/bench-native/decision_bench" --benchmark_out="$out/native.json" --benchmark_out_format=json \
   --benchmark_min_time=0.5 >"$out/native.txt" 2>&1
 
-export BENCH_OUT=$out BENCH_WIN=$build/win BENCH_SECONDS=${BENCH_SECONDS:-60}
+export BENCH_OUT=$out BENCH_WIN=$build/win BENCH_SECONDS=${BENCH_SECONDS:-20}
 BUILD=$build "$root/tools/desktop/session.sh" -- "$root/tools/bench/measure.sh"
 
 # Allocations per idle refresh: the in-process test program's counting test,
@@ -42,5 +43,5 @@ PY
 
 stat -c 'exe_bytes=%s' "$build/win/Vornik.Kestrola.exe" >>"$out/results.txt"
 /usr/bin/python3 "$root/tools/bench/exe_contributors.py" "$build/win/Vornik.Kestrola.exe" \
-  "$out/exe_contributors.txt" >>"$out/results.txt"
+  "$out/exe_contributors.txt" "$build/win/exe/Vornik.Kestrola.map" >>"$out/results.txt"
 /usr/bin/python3 "$root/tools/bench/report.py" "$out" "$root/docs/benchmarks.md"

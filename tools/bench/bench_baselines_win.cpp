@@ -101,7 +101,8 @@ HWND LayeredWindow(HINSTANCE instance, const wchar_t* className, int x, int y) {
 }  // namespace
 
 // The floor a refresh cycle can reach: the message loop, the taskbar set, the
-// foreground window once, each taskbar's rectangle, visibility and DPI, the
+// foreground window once (and the rectangle of an application in front, for
+// the full-screen rule), each taskbar's rectangle, visibility and DPI, the
 // z-order walk from its overlay, the theme once a second. The real reader
 // thread runs beside it; its notices cost only their delivery.
 int Minimal(int seconds, const wchar_t* tidFile, bool withRenderer) {
@@ -157,7 +158,13 @@ int Minimal(int seconds, const wchar_t* tidFile, bool withRenderer) {
         for (HWND found = nullptr; count < 4 && (found = FindWindowExW(nullptr, found, L"Shell_SecondaryTrayWnd",
                                                                        nullptr));)
             taskbars[count++] = found;
-        sink = sink + (GetForegroundWindow() != nullptr);
+        // The full-screen rule reads the rectangle of an application in front
+        // on every refresh: it may come to cover its monitor without a
+        // foreground change.
+        const HWND front = GetForegroundWindow();
+        RECT frontRect;
+        if (front && front != GetDesktopWindow() && GetWindowRect(front, &frontRect))
+            sink = sink + static_cast<LONG>(frontRect.left);
         for (size_t i = 0; i < count && i < 2; ++i) {
             RECT rect;
             if (!GetWindowRect(taskbars[i], &rect)) continue;

@@ -3,7 +3,7 @@
 # measurements of `make bench` that need Wine. Appends `name=value` lines to
 # $BENCH_OUT/results.txt.
 #
-# CPU is process CPU time (utime + stime from /proc) over BENCH_SECONDS after
+# CPU is process CPU time (the scheduler's run time of its threads) over BENCH_SECONDS after
 # a warm-up, plus the wineserver's share: the server's CPU time in the same
 # window less its CPU time in a quiet window with only the desktop running.
 set -euo pipefail
@@ -29,13 +29,16 @@ trap cleanup EXIT
 
 record() { echo "$1=$2" | tee -a "$results"; }
 
-# CPU ticks (utime + stime) of a Linux process; the fields after the command
-# name, which is in parentheses and may hold spaces.
-ticks() {
-  local stat
-  stat=$(cat "/proc/$1/stat") || return 1
-  stat=${stat##*) }
-  awk '{ print $12 + $13 }' <<<"$stat"
+# CPU time of a Linux process in nanoseconds: the run time the scheduler
+# accounts to each of its threads. utime and stime are sampled at the clock
+# tick (10 ms), coarser than an idle subject's whole window.
+cpu_ns() {
+  local sum=0 file run
+  for file in /proc/"$1"/task/*/schedstat; do
+    read -r run _ <"$file" 2>/dev/null || continue
+    sum=$((sum + run))
+  done
+  echo "$sum"
 }
 
 server_pid() {
@@ -64,9 +67,8 @@ program_pid() {
   return 1
 }
 
-hz=$(getconf CLK_TCK)
-# CPU share of one core in per cent over the window, from a tick difference.
-percent() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.3f", 100 * t / hz / s }'; }
+# CPU share of one core in per cent over the window, from nanoseconds.
+percent() { awk -v t="$1" -v s="$seconds" 'BEGIN { printf "%.4f", 100 * t / 1e9 / s }'; }
 
 winpath() { winepath -w "$1"; }
 
@@ -80,7 +82,7 @@ done
 server=$(server_pid)
 
 # Quiet window: the desktop alone.
-s0=$(ticks "$server"); sleep "$seconds"; s1=$(ticks "$server")
+s0=$(cpu_ns "$server"); sleep "$seconds"; s1=$(cpu_ns "$server")
 quiet=$((s1 - s0))
 record quiet_server_cpu_percent "$(percent $quiet)"
 
@@ -88,10 +90,10 @@ record quiet_server_cpu_percent "$(percent $quiet)"
 measure_window() {
   local label=$1 pid=$2 p0 p1 s0 s1
   sleep "$warmup"
-  p0=$(ticks "$pid"); s0=$(ticks "$server")
+  p0=$(cpu_ns "$pid"); s0=$(cpu_ns "$server")
   [ -n "${3:-}" ] && "$3" before
   sleep "$seconds"
-  p1=$(ticks "$pid"); s1=$(ticks "$server")
+  p1=$(cpu_ns "$pid"); s1=$(cpu_ns "$server")
   [ -n "${3:-}" ] && "$3" after
   record "${label}_process_cpu_percent" "$(percent $((p1 - p0)))"
   record "${label}_server_cpu_percent" "$(percent $((s1 - s0 - quiet)))"
@@ -99,7 +101,7 @@ measure_window() {
 }
 
 life=$((warmup + seconds + 3))
-rounds=${BENCH_ROUNDS:-3}
+rounds=${BENCH_ROUNDS:-5}
 
 program_counts() {
   if [ "$1" = before ]; then

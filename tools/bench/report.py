@@ -63,7 +63,8 @@ README_FIGURES = (
     "Presentations per minute, nothing changing", "Presentations per minute, hovering",
     "Click to new label on screen", "Growth per 1 000 reader passes: private bytes",
     "Growth per 1 000 reader passes: handles", "Native: TrayLayoutOf200Elements",
-    "Native: IdleRefreshOfTwoOverlays", "Executable size", "Allocations per idle refresh",
+    "Native: IdleRefreshOfTwoOverlays", "Native: NewSnapshotRefreshOfTwoOverlays", "Executable size",
+    "Allocations per idle refresh",
 )
 
 
@@ -110,7 +111,7 @@ def target_lines(states, rounds, v, per_refresh):
 def main():
     bench_dir, markdown = sys.argv[1], sys.argv[2]
     v = read_results(os.path.join(bench_dir, "results.txt"))
-    seconds = os.environ.get("BENCH_SECONDS", "60")
+    seconds = os.environ.get("BENCH_SECONDS", "20")
     rows = []
 
     def row(what, figure, note=""):
@@ -227,9 +228,10 @@ def main():
         f"{wine_version()} on {platform.machine()} Linux with {os.cpu_count()} logical CPUs shared with other work.",
         f"Idle CPU windows are {seconds} s each, one after the other in the same run, every subject in",
         "both foreground states (the desktop in front; an ordinary application window in front), in",
-        "rounds with the order of the subjects rotated; CPU is the",
-        "process's CPU time from /proc plus the wineserver's time in the window less its time in a quiet",
-        "window (desktop only). Percentages are of one core. There are no pass/fail thresholds.",
+        "rounds with the order of the subjects rotated; CPU is the run time the scheduler accounts to",
+        "the process's threads (/proc/PID/task/*/schedstat, in nanoseconds) plus the wineserver's in the",
+        "window less its run time in a quiet window (desktop only). Percentages are of one core.",
+        "There are no pass/fail thresholds.",
         "",
         "| Figure | Value | Notes |",
         "|---|---|---|",
@@ -251,10 +253,12 @@ def main():
         "",
         "The minimal client (`bench_tool minimal`) runs the real reader thread and, on each 100 ms tick,",
         "only the calls an idle refresh needs: the message loop, the secondary taskbar walk, the",
-        "foreground window once, each taskbar's rectangle, visibility (style) and DPI, the z-order walk",
-        "from each of its two shown layered windows, and the theme once a second; it does nothing on a",
-        "reader notice. The UI Automation double counts calls with interlocked counters in its shared",
-        "memory (no lock), so the reader-only and minimal baselines measure the reader, not the double.",
+        "foreground window once and, for an application in front, its rectangle (the full-screen rule:",
+        "the window may come to cover its monitor without a foreground change), each taskbar's",
+        "rectangle, visibility (style) and DPI, the z-order walk from each of its two shown layered",
+        "windows, and the theme once a second; it does nothing on a reader notice. The UI Automation",
+        "double counts calls with interlocked counters in its shared memory (no lock), so the",
+        "reader-only and minimal baselines measure the reader, not the double.",
         "The minimal client holding the renderer's device (`bench_tool minimal-renderer`) is the same",
         "client whose two windows were drawn once through the program's Renderer, which keeps its",
         "Direct2D render target from then on, as the program does. Under Wine that target stands on",
@@ -263,10 +267,10 @@ def main():
         "so this baseline separates the refresh's own cost from the cost of holding the device.",
         "UI-thread requests are counted in a second phase with a wineserver started with -d1: every",
         "request line of the subject's UI thread over the trace window, divided by its length.",
-        "With an application window in front, the program's refresh reads that window's rectangle once",
-        "(the full-screen rule: the window may cover the monitor without a foreground change); the",
-        "minimal client does not make that read, and the program's surplus of UI-thread requests in",
-        "that state is one request per refresh (10 a second).",
+        "An idle refresh of the program makes the minimal client's requests and, per overlay, finds",
+        "the inputs of what it presented (snapshot, taskbar rectangle and DPI, layout, theme)",
+        "unchanged and computes nothing more; what is left above the minimal client is the program's",
+        "own code run cold after each 100 ms sleep.",
         "With nothing changing, the reader sends the UI thread no notice (the notices counted in the",
         "reader's idle and burst seconds), so the program's UI thread wakes only for its timer.",
         "",

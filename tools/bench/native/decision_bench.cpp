@@ -1,7 +1,7 @@
 // One scan decision over a 200-element taskbar (the secondary taskbar's tray
 // layout from its flattened element list, the primary indicator's lines from
-// a tray button's 200 text children) and the decision work of one idle
-// refresh over two overlays (nothing changed: no presentation).
+// a tray button's 200 text children) and the decision work of a refresh over
+// two overlays, idle and after a snapshot that changed nothing on screen.
 #include <benchmark/benchmark.h>
 
 #include <cwctype>
@@ -58,60 +58,112 @@ void IndicatorLinesOf200Children(benchmark::State& state) {
 }
 BENCHMARK(IndicatorLinesOf200Children);
 
-// Per overlay: the hide rules, content, placement, backplate and the
-// comparison with what is on screen, which finds nothing new.
-void IdleRefreshOfTwoOverlays(benchmark::State& state) {
-    IndicatorView indicator;
-    indicator.found = indicator.fresh = true;
-    indicator.buttonRect = {768, 1032, 816, 1080};
-    indicator.lines = {{L"ENG", {777, 1046, 807, 1066}}};
-    indicator.fontName = L"Segoe UI";
-    indicator.fontSize = 9.0f;
-    indicator.textColor = 0xFFFFFF;
-    indicator.hasTextColor = true;
+// Two overlays as the refresh sees them: the primary indicator, each
+// secondary taskbar with its entry and monitor, an ordinary window in front.
+struct TwoOverlays {
     struct Bar {
         ElementRect rect;
         TaskbarView entry;
         ElementRect monitor;
     };
-    const Bar bars[] = {{{960, 1032, 1920, 1080}, {false, 1720, 1352, true}, {960, 0, 1920, 1080}},
-                        {{1848, 0, 1920, 1032}, {true, 880, 344, true}, {960, 0, 1920, 1080}}};
+    IndicatorView indicator;
+    Bar bars[2] = {{{960, 1032, 1920, 1080}, {false, 1720, 1352, true}, {960, 0, 1920, 1080}},
+                   {{1848, 0, 1920, 1032}, {true, 880, 344, true}, {960, 0, 1920, 1080}}};
     ForegroundFacts foreground;
-    foreground.exists = true;
-    foreground.className = L"Notepad";
-    foreground.rectRead = true;
-    foreground.rect = {100, 100, 700, 500};
-    foreground.monitor = {0, 0, 960, 1080};
-    // What the previous refresh presented.
-    struct Shown {
-        ElementRect rect;
-        std::vector<TextRun> runs;
-        PaintStyle style;
-    } shown[2];
-    auto update = [&](const Bar& bar, Shown& last) {
+
+    TwoOverlays() {
+        indicator.found = indicator.fresh = true;
+        indicator.buttonRect = {768, 1032, 816, 1080};
+        indicator.lines = {{L"ENG", {777, 1046, 807, 1066}}};
+        indicator.fontName = L"Segoe UI";
+        indicator.fontSize = 9.0f;
+        indicator.textColor = 0xFFFFFF;
+        indicator.hasTextColor = true;
+        foreground.exists = true;
+        foreground.className = L"Notepad";
+        foreground.rectRead = true;
+        foreground.rect = {100, 100, 700, 500};
+        foreground.monitor = {0, 0, 960, 1080};
+    }
+    bool Hidden(const Bar& bar) const {
         HideFacts facts;
         facts.hasValidEntry = facts.taskbarExists = facts.rectRead = true;
         facts.onScreen = IsMostlyOnMonitor(bar.rect, bar.monitor);
         facts.fullScreenApp = IsFullScreen(foreground);
-        if (FirstHideReason(facts) != HideReason::None) return false;
-        const float scale = ScaleForDpi(96);
-        const OverlayContent content = ComputeContent(indicator, bar.entry.vertical, bar.rect.bottom - bar.rect.top,
-                                                      scale, L"ENG", 24.0f, true);
-        const Placement place = PlaceOverlay(bar.rect, bar.entry, scale, content.widthDip, content.heightDip);
-        PaintStyle style = content.style;
-        style.backplate = NeedsBackplate(bar.entry, place.rect, place.gap);
-        if (SamePresentation(place.rect, content.runs, style, last.rect, last.runs, last.style)) return false;
-        last = {place.rect, content.runs, style};
-        return true;
-    };
-    for (const Bar& bar : bars) update(bar, shown[&bar - bars]);
+        return FirstHideReason(facts) != HideReason::None;
+    }
+    ContentInputs InputsOf(const Bar& bar, uint64_t snapshotNumber) const {
+        return {snapshotNumber, bar.rect, 96, 0x04090409, true};
+    }
+};
+
+// What an overlay last presented.
+struct Presented {
+    ContentInputs inputs;
+    ElementRect rect;
+    std::vector<TextRun> runs;
+    PaintStyle style;
+};
+
+// The content, place and backplate of one overlay, compared with what it
+// presented; true when there is something new to present.
+bool ComputeAndCompare(const TwoOverlays& overlays, const TwoOverlays::Bar& bar, const ContentInputs& inputs,
+                       OverlayContent& content, Presented& last) {
+    const float scale = ScaleForDpi(inputs.dpi);
+    ComputeContent(overlays.indicator, bar.entry.vertical, bar.rect.bottom - bar.rect.top, scale, L"ENG", 24.0f,
+                   inputs.darkTaskbar, content);
+    const Placement place = PlaceOverlay(bar.rect, bar.entry, scale, content.widthDip, content.heightDip);
+    content.style.backplate = NeedsBackplate(bar.entry, place.rect, place.gap);
+    last.inputs = inputs;
+    if (SamePresentation(place.rect, content.runs, content.style, last.rect, last.runs, last.style)) return false;
+    last.rect = place.rect;
+    last.runs = content.runs;
+    last.style = content.style;
+    return true;
+}
+
+// An idle refresh over two overlays: per overlay the hide rules, then its
+// inputs found equal to those of what it presented, so nothing is computed.
+void IdleRefreshOfTwoOverlays(benchmark::State& state) {
+    const TwoOverlays overlays;
+    OverlayContent content[2];
+    Presented presented[2];
+    for (int i = 0; i < 2; ++i) ComputeAndCompare(overlays, overlays.bars[i], overlays.InputsOf(overlays.bars[i], 1),
+                                                  content[i], presented[i]);
     for (auto _ : state) {
-        bool presented = false;
-        for (int i = 0; i < 2; ++i) presented |= update(bars[i], shown[i]);
-        if (presented) state.SkipWithError("an idle refresh found something new to present");
+        int computed = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (overlays.Hidden(overlays.bars[i])) continue;
+            if (!SameContentInputs(overlays.InputsOf(overlays.bars[i], 1), presented[i].inputs)) ++computed;
+        }
+        if (computed != 0) state.SkipWithError("an idle refresh found new inputs");
     }
 }
 BENCHMARK(IdleRefreshOfTwoOverlays);
+
+// A refresh after a new snapshot that changed nothing on screen: per overlay
+// the hide rules, the content, place and backplate computed into the
+// overlay's reused content, and the comparison that finds nothing new.
+void NewSnapshotRefreshOfTwoOverlays(benchmark::State& state) {
+    const TwoOverlays overlays;
+    OverlayContent content[2];
+    Presented presented[2];
+    uint64_t snapshotNumber = 1;
+    for (int i = 0; i < 2; ++i) ComputeAndCompare(overlays, overlays.bars[i], overlays.InputsOf(overlays.bars[i], 1),
+                                                  content[i], presented[i]);
+    for (auto _ : state) {
+        ++snapshotNumber;
+        bool presentedAgain = false;
+        for (int i = 0; i < 2; ++i) {
+            if (overlays.Hidden(overlays.bars[i])) continue;
+            const ContentInputs inputs = overlays.InputsOf(overlays.bars[i], snapshotNumber);
+            if (SameContentInputs(inputs, presented[i].inputs)) continue;
+            presentedAgain |= ComputeAndCompare(overlays, overlays.bars[i], inputs, content[i], presented[i]);
+        }
+        if (presentedAgain) state.SkipWithError("an unchanged snapshot found something new to present");
+    }
+}
+BENCHMARK(NewSnapshotRefreshOfTwoOverlays);
 
 }  // namespace
 
