@@ -44,6 +44,27 @@ TEST(FakeShellWindows, BadScenariosAndCommandsAreRejectedWithTheReason) {
     EXPECT_FALSE(shell.Send(L"move primary 1,2,3"));
     EXPECT_FALSE(shell.AddTaskbar(L"taskbar primary secondary rect=0,0,10,10"));  // name in use
     EXPECT_TRUE(shell.Send(L"ping"));
+
+    // A taskbar name or element ref given twice, at the start or in one
+    // addition, or already in use.
+    const std::wstring bar = L"taskbar b secondary rect=0,0,10,10\n  element type=button rect=0,0,5,5 ref=";
+    const struct {
+        bool atStart;
+        std::wstring text;
+    } repeats[] = {
+        {true, L"taskbar a primary rect=0,20,10,30\ntaskbar a secondary rect=0,0,10,10\n"},
+        {true, L"taskbar a primary rect=0,20,10,30\n  element type=button rect=0,20,5,25 ref=x\n" + bar + L"x\n"},
+        {false, bar + L"x\n  element type=button rect=5,0,10,5 ref=x\n"},
+        {false, bar + L"indicator\n"},
+    };
+    for (const auto& repeat : repeats) {
+        const bool accepted = repeat.atStart ? shell.Start(repeat.text) : shell.AddTaskbar(repeat.text);
+        EXPECT_FALSE(accepted) << testing::PrintToString(repeat.text);
+        EXPECT_NE(shell.LastError().find(L"used twice"), std::wstring::npos) << testing::PrintToString(shell.LastError());
+        if (repeat.atStart) {
+            ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
+        }
+    }
 }
 
 TEST(FakeShellWindows, TaskbarsComeGoAndMove) {

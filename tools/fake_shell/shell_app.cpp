@@ -118,8 +118,8 @@ bool ShellApp::Start(std::vector<Taskbar> taskbars, std::wstring& error) {
     D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, d2d_.GetAddressOf());
     DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                         reinterpret_cast<IUnknown**>(dwrite_.GetAddressOf()));
+    if (!CheckNewNames(taskbars, error)) return false;
     for (Taskbar& taskbar : taskbars) {
-        if (!CheckNewNames(taskbar, error)) return false;
         desktop_.taskbars.push_back(std::move(taskbar));
         AssignUids(desktop_.taskbars.back().root);
     }

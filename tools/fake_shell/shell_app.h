@@ -47,7 +47,9 @@ private:
     Taskbar* FindTaskbar(const std::wstring& name);
     Element* FindElement(const std::wstring& ref, Taskbar** owner, Element** parent);
     bool NameInUse(const std::wstring& name) const;
-    bool CheckNewNames(const Taskbar& taskbar, std::wstring& error) const;
+    // Every taskbar name and element ref of `taskbars` is new: used neither on
+    // the desktop nor twice among them.
+    bool CheckNewNames(const std::vector<Taskbar>& taskbars, std::wstring& error) const;
 
     bool AddTaskbars(const std::wstring& text, std::wstring& error);
     bool Move(const std::vector<Token>& tokens, std::wstring& error);

@@ -66,19 +66,7 @@ bool ShellApp::Execute(const std::wstring& command, std::wstring& error) {
 bool ShellApp::AddTaskbars(const std::wstring& text, std::wstring& error) {
     std::vector<Taskbar> added;
     if (!ParseScenario(text, added, error)) return false;
-    std::vector<std::wstring> names;
-    for (const Taskbar& taskbar : added) {
-        names.push_back(taskbar.name);
-        CollectRefs(taskbar.root, names);
-    }
-    for (size_t i = 0; i < names.size(); ++i) {
-        bool repeated = NameInUse(names[i]);
-        for (size_t j = 0; j < i; ++j) repeated = repeated || names[j] == names[i];
-        if (repeated) {
-            error = L"name or ref used twice: " + names[i];
-            return false;
-        }
-    }
+    if (!CheckNewNames(added, error)) return false;
     for (Taskbar& taskbar : added) {
         AssignUids(taskbar.root);
         desktop_.taskbars.push_back(std::move(taskbar));

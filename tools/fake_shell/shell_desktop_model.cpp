@@ -114,9 +114,12 @@ bool ShellApp::NameInUse(const std::wstring& name) const {
     return false;
 }
 
-bool ShellApp::CheckNewNames(const Taskbar& taskbar, std::wstring& error) const {
-    std::vector<std::wstring> names{taskbar.name};
-    CollectRefs(taskbar.root, names);
+bool ShellApp::CheckNewNames(const std::vector<Taskbar>& taskbars, std::wstring& error) const {
+    std::vector<std::wstring> names;
+    for (const Taskbar& taskbar : taskbars) {
+        names.push_back(taskbar.name);
+        CollectRefs(taskbar.root, names);
+    }
     for (size_t i = 0; i < names.size(); ++i) {
         bool repeated = NameInUse(names[i]);
         for (size_t j = 0; j < i; ++j) repeated = repeated || names[j] == names[i];
