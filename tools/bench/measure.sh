@@ -90,8 +90,9 @@ record quiet_server_cpu_percent "$(percent $quiet)"
 measure_window() {
   local label=$1 pid=$2 p0 p1 s0 s1
   sleep "$warmup"
-  p0=$(cpu_ns "$pid"); s0=$(cpu_ns "$server")
+  # The hook starts Wine processes of its own: before the window, not in it.
   [ -n "${3:-}" ] && "$3" before
+  p0=$(cpu_ns "$pid"); s0=$(cpu_ns "$server")
   sleep "$seconds"
   p1=$(cpu_ns "$pid"); s1=$(cpu_ns "$server")
   [ -n "${3:-}" ] && "$3" after
@@ -245,7 +246,7 @@ for state in desktop application; do
     deadline=$((SECONDS + 30))
     while [ -z "$tid" ] && [ $SECONDS -lt $deadline ]; do
       if [ "$subject" = minimal ]; then
-        tid=$(tr -dc 0-9 <"$out/minimal.tid" 2>/dev/null || true)
+        tid=$(tr -dc 0-9 2>/dev/null <"$out/minimal.tid" || true)
       else
         tid=$(wine "$tool" program-tid </dev/null 2>/dev/null | tr -dc 0-9 || true)
       fi

@@ -56,6 +56,8 @@ README_FIGURES = (
     "Idle CPU, application in front: program over minimal client",
     "Idle CPU, desktop in front: program over minimal client holding the renderer's device",
     "Idle CPU, application in front: program over minimal client holding the renderer's device",
+    "Idle CPU, desktop in front: the program's own threads over the device-holding client's",
+    "Idle CPU, application in front: the program's own threads over the device-holding client's",
     "Wineserver requests per second of the UI thread, desktop in front: the program",
     "Wineserver requests per second of the UI thread, application in front: the program",
     "Executable size, stripped",
@@ -99,11 +101,15 @@ def target_lines(states, rounds, v, per_refresh):
         program_rps = number(v, f"{state}_program_ui_requests_per_second")
         judge(f"UI-thread requests over the minimal client's, {label}",
               program_rps / minimal_rps if minimal_rps and program_rps is not None else None, 1.02, "x")
-        ratios = [p / b for p, b in zip(rounds(state, "program"), rounds(state, "minimal_renderer")) if b > 0]
-        judge(f"Idle CPU over the minimal client holding the device, {label} (mean of the rounds; "
-              f"spread {min(ratios):.2f}-{max(ratios):.2f})" if ratios else
-              f"Idle CPU over the minimal client holding the device, {label}",
-              sum(ratios) / len(ratios) if ratios else None, 1.05, "x")
+        program, base = rounds(state, "program"), rounds(state, "minimal_renderer")
+        ratios = sorted(p / b for p, b in zip(program, base) if b > 0)
+        # The ratio of the means: a single round divides by one short window,
+        # whose wineserver share swings with whatever else the server serves.
+        pooled = sum(program) / sum(base) if ratios and sum(base) > 0 else None
+        judge(f"Idle CPU over the minimal client holding the device, {label} (ratio of the means over "
+              f"{len(ratios)} rounds; per round median {ratios[len(ratios) // 2]:.2f}, "
+              f"spread {ratios[0]:.2f}-{ratios[-1]:.2f})" if ratios else
+              f"Idle CPU over the minimal client holding the device, {label}", pooled, 1.05, "x")
     judge("Allocations per idle refresh", per_refresh, 0, "")
     return lines
 
@@ -125,10 +131,10 @@ def main():
                                      "render target kept, as the program keeps it"),
                 ("program", "the program"))
 
-    def rounds(state, subject):
+    def rounds(state, subject, kind="total"):
         found = []
         for r in range(1, 100):
-            value = number(v, f"{state}_r{r}_{subject}_total_cpu_percent")
+            value = number(v, f"{state}_r{r}_{subject}_{kind}_cpu_percent")
             if value is None:
                 break
             found.append(value)
@@ -155,6 +161,10 @@ def main():
                 "per round, mean [min–max]")
             if subject.startswith("minimal") and ratios:
                 ratio_lines.append(f"program over {label}, {state_label}: {sum(ratios) / len(ratios):.2f}x")
+        own, base = rounds(state, "program", "process"), rounds(state, "minimal_renderer", "process")
+        row(f"Idle CPU, {state_label}: the program's own threads over the device-holding client's",
+            fmt(sum(own) / sum(base) if own and sum(base) > 0 else None, "x", 2),
+            "ratio of the means over the rounds, without the wineserver's share")
         minimal_rps = number(v, f"{state}_minimal_ui_requests_per_second")
         program_rps = number(v, f"{state}_program_ui_requests_per_second")
         row(f"Wineserver requests per second of the UI thread, {state_label}: minimal client",
@@ -244,9 +254,9 @@ def main():
     contributors = os.path.join(bench_dir, "exe_contributors.txt")
     if os.path.exists(contributors):
         with open(contributors, encoding="utf-8") as f:
-            lines += ["", "What makes up the executable (bytes): its sections, then code and data by origin and the",
-                      "largest symbols, each symbol measured to the next one (approximate: PE symbols carry no",
-                      "size, and import stubs or tables may run into a neighbour):", "", "```"]
+            lines += ["", "What makes up the executable (bytes): its sections, then code and data by the archive they",
+                      "came from and the largest functions, each input section the link kept counted with its",
+                      "size in the link map (the shipped image is stripped):", "", "```"]
             lines += [line.rstrip() for line in f]
             lines += ["```"]
     lines += [
