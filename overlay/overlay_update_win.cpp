@@ -56,7 +56,7 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
                                       reinterpret_cast<uintptr_t>(inputs.layout), inputs.darkTaskbar};
     if (settled && drawn && !stale && !hot && !pressed && SameContentInputs(contentInputs, lastInputs)) {
         // The same content in the same place: it is presented already.
-        if (!shown) SetShown(true);
+        SetShown(true);
         KeepAboveTaskbar();
         return;
     }
@@ -88,7 +88,7 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
     ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label, labelWidth,
                    inputs.darkTaskbar, content);
     const Placement placement =
-        PlaceOverlay(ToElementRect(tb), taskbarView, scale, content.widthDip, content.heightDip);
+        PlaceOverlay(contentInputs.taskbarRect, taskbarView, scale, content.widthDip, content.heightDip);
     if (!placement.fits) {
         Hide();
         return;

@@ -31,10 +31,8 @@ TEST_F(Dump, FailedUiAutomationCallsPrintDefaultsAndSpareTheOtherTaskbars) {
     ASSERT_EQ(run.Run(appData.path()), std::optional<DWORD>(0));
     const std::vector<std::wstring> report = ReadReport();
 
-    const std::vector<std::wstring> failing = SectionOf(report, shell.Taskbar(L"failing"));
-    ASSERT_GE(failing.size(), 2u);
-    EXPECT_EQ(failing[failing.size() - 2], L"  (не удалось получить элемент)");
-    EXPECT_EQ(failing.back(), L"");
+    EXPECT_EQ(LastLines(SectionOf(report, shell.Taskbar(L"failing")), 2),
+              (std::vector<std::wstring>{L"  (не удалось получить элемент)", L""}));
     EXPECT_EQ(ElementLines(SectionOf(report, shell.Taskbar(L"unreadable"))),
               (std::vector<std::wstring>{Line(0, L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0]"),
                                          Line(1, L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0] font:")}));
@@ -159,8 +157,7 @@ TEST_F(Dump, ATaskbarOverItsShareOfTheReportEndsWithANoticeAndSparesTheNext) {
     const std::vector<std::wstring> report = ReadReport();
 
     const std::vector<std::wstring> greedy = SectionOf(report, shell.Taskbar(L"greedy"));
-    ASSERT_GE(greedy.size(), 2u);
-    EXPECT_EQ(greedy[greedy.size() - 2], L"  (раздел прерван: нет места в отчёте)");
+    ASSERT_EQ(LastLines(greedy, 2), (std::vector<std::wstring>{L"  (раздел прерван: нет места в отчёте)", L""}));
     const size_t elementLines = ElementLines(greedy).size() - 1;  // without the notice
     EXPECT_GT(elementLines, static_cast<size_t>(kChainDepth + 1));
     EXPECT_LT(elementLines, static_cast<size_t>(kChainDepth + 1 + kWide));

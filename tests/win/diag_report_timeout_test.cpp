@@ -12,6 +12,9 @@ using namespace dumptest;
 namespace {
 
 constexpr wchar_t kTimedOut[] = L"  (раздел прерван: UI Automation не ответил вовремя)";
+// Slower than the report's transaction time-out, well within the system's
+// default of 20 s.
+constexpr DWORD kPastTransactionTimeoutMs = 3000;
 
 // A section without its first `skipped` lines; empty when it has no more.
 std::vector<std::wstring> LinesAfter(const std::vector<std::wstring>& section, size_t skipped) {
@@ -37,9 +40,7 @@ TEST_F(Dump, AProviderThatHangsEndsOnlyItsOwnSectionAtTheFirstTimeOut) {
                             L"  element class=Kept type=text name=K font=Arial size=9\n"
                             L"  element class=Kept name=K2\n"))
         << shell.LastError();
-    // Slower than the report's transaction time-out, well within the
-    // system's default of 20 s.
-    ASSERT_TRUE(shell.SetSlow(L"sluggish", 3000, fakeshell::kOpProperty));
+    ASSERT_TRUE(shell.SetSlow(L"sluggish", kPastTransactionTimeoutMs, fakeshell::kOpProperty));
     // Slower than the report's connection time-out, within the default 2 s.
     ASSERT_TRUE(shell.SetSlow(L"late", 1500, fakeshell::kOpConnect));
     control.ResetCounts();
@@ -90,10 +91,8 @@ TEST_F(Dump, OneCallThatTimesOutEndsTheSectionWithItsNotice) {
                             L"  element class=Unseen name=U\n"
                             L"  element class=Unseen name=U2\n"))
         << shell.LastError();
-    // Slower than the report's transaction time-out, well within the
-    // system's default of 20 s.
-    ASSERT_TRUE(shell.SetSlow(L"walkless", 3000, fakeshell::kOpWalk));
-    ASSERT_TRUE(control.SlowProperty(shell.Taskbar(L"nameless"), kNameProperty, 3000));
+    ASSERT_TRUE(shell.SetSlow(L"walkless", kPastTransactionTimeoutMs, fakeshell::kOpWalk));
+    ASSERT_TRUE(control.SlowProperty(shell.Taskbar(L"nameless"), kNameProperty, kPastTransactionTimeoutMs));
     control.ResetCounts();
 
     ProgramRun run;

@@ -59,8 +59,7 @@ TEST_F(OverlayAppTest, CaptionlessWindowCoveringTheMonitorHidesTheOverlay) {
     LayoutTargetProcess player;
     ASSERT_TRUE(player.Start());
     const HWND window = player.top();
-    SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE));
-    SetWindowPos(window, nullptr, 0, 0, 1920, 1080, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    player.MakeCaptionless({0, 0, 1920, 1080});
     ASSERT_EQ(GetForegroundWindow(), window);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(overlay); }));
 

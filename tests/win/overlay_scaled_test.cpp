@@ -151,10 +151,9 @@ TEST_F(OverlayScaledDesktop, FullScreenWindowHidesOnlyTheOverlayOfItsMonitor) {
     LayoutTargetProcess player;
     ASSERT_TRUE(player.Start());
     const HWND window = player.top();
-    SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE));
 
     // Covering the primary monitor: the secondary's overlay stays.
-    SetWindowPos(window, nullptr, 0, 0, 960, 1080, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    player.MakeCaptionless({0, 0, 960, 1080});
     ASSERT_EQ(GetForegroundWindow(), window);
     EXPECT_FALSE(testsupport::WaitUntil([&] { return !IsWindowVisible(overlay); }, 1000));
     // Covering the secondary monitor: hidden; leaving it: shown again.

@@ -3,9 +3,10 @@
 # measurements of `make bench` that need Wine. Appends `name=value` lines to
 # $BENCH_OUT/results.txt.
 #
-# CPU is process CPU time (the scheduler's run time of its threads) over BENCH_SECONDS after
-# a warm-up, plus the wineserver's share: the server's CPU time in the same
-# window less its CPU time in a quiet window with only the desktop running.
+# CPU is process CPU time (the scheduler's run time of its threads) over
+# BENCH_SECONDS after a warm-up, plus the wineserver's share: the server's CPU
+# time in the same window less its CPU time in a quiet window with only the
+# desktop running.
 set -euo pipefail
 # It writes the prefix's registry and starts programs in it: only inside the
 # desktop session's own prefix.

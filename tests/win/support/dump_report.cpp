@@ -1,5 +1,6 @@
 #include "support/dump_report.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace dumptest {
@@ -134,6 +135,10 @@ std::vector<std::wstring> ElementLines(const std::vector<std::wstring>& section)
         }
     }
     return lines;
+}
+
+std::vector<std::wstring> LastLines(const std::vector<std::wstring>& section, size_t count) {
+    return {section.end() - static_cast<std::ptrdiff_t>(std::min(section.size(), count)), section.end()};
 }
 
 }  // namespace dumptest

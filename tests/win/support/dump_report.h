@@ -178,5 +178,7 @@ protected:
 // header to the blank line that ends it.
 std::vector<std::wstring> SectionOf(const std::vector<std::wstring>& report, HWND taskbar);
 std::vector<std::wstring> ElementLines(const std::vector<std::wstring>& section);
+// The last `count` lines of a section, or all of it when it has fewer.
+std::vector<std::wstring> LastLines(const std::vector<std::wstring>& section, size_t count);
 
 }  // namespace dumptest

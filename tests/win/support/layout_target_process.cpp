@@ -66,6 +66,12 @@ bool LayoutTargetProcess::Start(const std::wstring& frameClass, const std::wstri
     return testsupport::WaitUntil([&] { return GetForegroundWindow() == top_; });
 }
 
+void LayoutTargetProcess::MakeCaptionless(const RECT& rect) const {
+    SetWindowLongW(top_, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE));
+    SetWindowPos(top_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 std::vector<LayoutTargetProcess::Request> LayoutTargetProcess::WaitForRequests(size_t count, DWORD timeoutMs) const {
     std::vector<Request> requests;
     testsupport::WaitUntil(

@@ -30,6 +30,9 @@ public:
     bool Start(const std::wstring& frameClass = L"", const std::wstring& childClass = L"");
 
     HWND top() const { return top_; }
+    // Makes the top window captionless and stands it at `rect`, as a video
+    // player's full-screen window is.
+    void MakeCaptionless(const RECT& rect) const;
     HWND child() const { return child_; }
     DWORD threadId() const { return threadId_; }
 
