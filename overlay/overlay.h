@@ -99,8 +99,6 @@ private:
     ContentInputs lastInputs;
     bool settled = false;
 
-    // What the update computes before it compares with what was presented.
-    OverlayContent nextContent;
     void Hide();
     bool IsAboveTaskbar() const;
     // The taskbar's nearest monitor, looked up again only when the taskbar's

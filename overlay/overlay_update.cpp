@@ -55,14 +55,10 @@ TextColour ThemeTextColour(bool darkTaskbar) {
     return {{x, x, x, darkTaskbar ? 1.0f : kDarkTextAlpha}, darkTaskbar};
 }
 
-void ComputeContent(const IndicatorView& indicator, bool vertical, int32_t taskbarHeight, float scale,
-                    const std::wstring& label, float measuredWidth, bool darkTaskbar, OverlayContent& content) {
-    // Assigned field by field into what `content` already holds, so that an
-    // update like the last one reuses its strings and runs.
+OverlayContent ComputeContent(const IndicatorView& indicator, bool vertical, int32_t taskbarHeight, float scale,
+                              const std::wstring& label, float measuredWidth, bool darkTaskbar) {
+    OverlayContent content;
     content.style.scale = scale;
-    content.style.backplate = false;
-    content.style.hot = false;
-    content.style.pressed = false;
     TextColour colour = ThemeTextColour(darkTaskbar);
     if (indicator.found) {
         const float primaryScale = ScaleForDpi(indicator.dpi);
@@ -71,24 +67,13 @@ void ComputeContent(const IndicatorView& indicator, bool vertical, int32_t taskb
         content.heightDip = vertical ? static_cast<float>(button.bottom - button.top) / primaryScale
                                      : static_cast<float>(taskbarHeight) / scale;
         const float factor = scale / primaryScale;
-        content.runs.resize(indicator.lines.size());
-        for (size_t i = 0; i < indicator.lines.size(); ++i) {
-            content.runs[i].text = indicator.lines[i].text;
-            content.runs[i].rect = ScaledOffset(indicator.lines[i].rect, button, factor);
-        }
+        for (const IndicatorLineView& line : indicator.lines)
+            content.runs.push_back({line.text, ScaledOffset(line.rect, button, factor)});
         if (!indicator.fresh) {
             const RectF box = OwnLabelBox(content.runs, content.widthDip, content.heightDip, scale);
-            content.runs.resize(1);
-            content.runs[0].text = label;
-            content.runs[0].rect = box;
+            content.runs.assign(1, TextRun{label, box});
         }
-        // Assigned, not chosen by a conditional expression, which would make
-        // a temporary string.
-        if (indicator.fontName.empty()) {
-            content.style.fontFamily = kDefaultFontFamily;
-        } else {
-            content.style.fontFamily = indicator.fontName;
-        }
+        content.style.fontFamily = indicator.fontName.empty() ? kDefaultFontFamily : indicator.fontName;
         const float size = indicator.fontSize > 0.0f ? PointsToPixels96(indicator.fontSize) : kDefaultFontSize;
         content.style.fontSize = size * scale;
         if (indicator.hasTextColor) colour = IndicatorTextColour(indicator.textColor);
@@ -102,15 +87,15 @@ void ComputeContent(const IndicatorView& indicator, bool vertical, int32_t taskb
             content.heightDip = static_cast<float>(taskbarHeight) / scale;
             top = (content.heightDip - kLabelLineHeight) / 2.0f;
         }
-        content.runs.resize(1);
-        content.runs[0].text = label;
-        content.runs[0].rect = {kLabelMargin * scale, top * scale, (measuredWidth + kLabelMargin) * scale,
-                                (top + kLabelLineHeight) * scale};
+        content.runs.push_back({label,
+                                {kLabelMargin * scale, top * scale, (measuredWidth + kLabelMargin) * scale,
+                                 (top + kLabelLineHeight) * scale}});
         content.style.fontFamily = kDefaultFontFamily;
         content.style.fontSize = kDefaultFontSize * scale;
     }
     content.style.textColor = colour.color;
     content.style.dark = colour.dark;
+    return content;
 }
 
 Placement PlaceOverlay(const ElementRect& taskbar, const TaskbarView& entry, float scale, float widthDip,

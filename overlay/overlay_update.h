@@ -73,15 +73,8 @@ struct OverlayContent {
 // `label` is the program's own label for the current layout and
 // `measuredWidth` its width in "Segoe UI" at 12 unscaled pixels (0 when the
 // measurement failed); both are used only when UsesOwnLabel.
-// Fills `content` in place (every field), reusing the strings and runs it holds.
-void ComputeContent(const IndicatorView& indicator, bool vertical, int32_t taskbarHeight, float scale,
-                    const std::wstring& label, float measuredWidth, bool darkTaskbar, OverlayContent& content);
-inline OverlayContent ComputeContent(const IndicatorView& indicator, bool vertical, int32_t taskbarHeight,
-                                     float scale, const std::wstring& label, float measuredWidth, bool darkTaskbar) {
-    OverlayContent content;
-    ComputeContent(indicator, vertical, taskbarHeight, scale, label, measuredWidth, darkTaskbar, content);
-    return content;
-}
+OverlayContent ComputeContent(const IndicatorView& indicator, bool vertical, int32_t taskbarHeight, float scale,
+                              const std::wstring& label, float measuredWidth, bool darkTaskbar);
 
 struct Placement {
     bool fits = false;  // false: no room, the overlay hides

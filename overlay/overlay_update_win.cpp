@@ -82,11 +82,8 @@ void Overlay::Update(const RefreshInputs& inputs, const SecondaryTaskbarInfo* en
         }
     }
     const TaskbarView taskbarView = ViewOf(*entry);
-    // Computed into the overlay's own scratch content, whose strings and runs
-    // an update like the last one reuses: an idle update allocates nothing.
-    OverlayContent& content = nextContent;
-    ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label, labelWidth,
-                   inputs.darkTaskbar, content);
+    OverlayContent content = ComputeContent(indicator, taskbarView.vertical, tb.bottom - tb.top, scale, label,
+                                            labelWidth, inputs.darkTaskbar);
     const Placement placement =
         PlaceOverlay(contentInputs.taskbarRect, taskbarView, scale, content.widthDip, content.heightDip);
     if (!placement.fits) {

@@ -108,10 +108,10 @@ struct Presented {
 // The content, place and backplate of one overlay, compared with what it
 // presented; true when there is something new to present.
 bool ComputeAndCompare(const TwoOverlays& overlays, const TwoOverlays::Bar& bar, const ContentInputs& inputs,
-                       OverlayContent& content, Presented& last) {
+                       Presented& last) {
     const float scale = ScaleForDpi(inputs.dpi);
-    ComputeContent(overlays.indicator, bar.entry.vertical, bar.rect.bottom - bar.rect.top, scale, L"ENG", 24.0f,
-                   inputs.darkTaskbar, content);
+    OverlayContent content = ComputeContent(overlays.indicator, bar.entry.vertical, bar.rect.bottom - bar.rect.top,
+                                            scale, L"ENG", 24.0f, inputs.darkTaskbar);
     const Placement place = PlaceOverlay(bar.rect, bar.entry, scale, content.widthDip, content.heightDip);
     content.style.backplate = NeedsBackplate(bar.entry, place.rect, place.gap);
     last.inputs = inputs;
@@ -126,10 +126,9 @@ bool ComputeAndCompare(const TwoOverlays& overlays, const TwoOverlays::Bar& bar,
 // inputs found equal to those of what it presented, so nothing is computed.
 void IdleRefreshOfTwoOverlays(benchmark::State& state) {
     const TwoOverlays overlays;
-    OverlayContent content[2];
     Presented presented[2];
     for (int i = 0; i < 2; ++i) ComputeAndCompare(overlays, overlays.bars[i], overlays.InputsOf(overlays.bars[i], 1),
-                                                  content[i], presented[i]);
+                                                  presented[i]);
     for (auto _ : state) {
         int computed = 0;
         for (int i = 0; i < 2; ++i) {
@@ -142,15 +141,14 @@ void IdleRefreshOfTwoOverlays(benchmark::State& state) {
 BENCHMARK(IdleRefreshOfTwoOverlays);
 
 // A refresh after a new snapshot that changed nothing on screen: per overlay
-// the hide rules, the content, place and backplate computed into the
-// overlay's reused content, and the comparison that finds nothing new.
+// the hide rules, the content, place and backplate, and the comparison that
+// finds nothing new.
 void NewSnapshotRefreshOfTwoOverlays(benchmark::State& state) {
     const TwoOverlays overlays;
-    OverlayContent content[2];
     Presented presented[2];
     uint64_t snapshotNumber = 1;
     for (int i = 0; i < 2; ++i) ComputeAndCompare(overlays, overlays.bars[i], overlays.InputsOf(overlays.bars[i], 1),
-                                                  content[i], presented[i]);
+                                                  presented[i]);
     for (auto _ : state) {
         ++snapshotNumber;
         bool presentedAgain = false;
@@ -158,7 +156,7 @@ void NewSnapshotRefreshOfTwoOverlays(benchmark::State& state) {
             if (overlays.Hidden(overlays.bars[i])) continue;
             const ContentInputs inputs = overlays.InputsOf(overlays.bars[i], snapshotNumber);
             if (SameContentInputs(inputs, presented[i].inputs)) continue;
-            presentedAgain |= ComputeAndCompare(overlays, overlays.bars[i], inputs, content[i], presented[i]);
+            presentedAgain |= ComputeAndCompare(overlays, overlays.bars[i], inputs, presented[i]);
         }
         if (presentedAgain) state.SkipWithError("an unchanged snapshot found something new to present");
     }
