@@ -81,23 +81,31 @@ INPUT MouseMove(POINT point) {
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     return input;
 }
+
+// Puts the pointer at `point` and waits until the system reports it there.
+// An injected move alone was seen undone on a loaded machine (the pointer
+// read back at its earlier place, where the display still had it); the warp
+// moves the display's pointer too.
+bool WarpPointerTo(POINT point) {
+    if (!SetCursorPos(point.x, point.y)) return false;
+    return WaitUntil([&] {
+        POINT cursor = {};
+        return GetCursorPos(&cursor) && cursor.x == point.x && cursor.y == point.y;
+    });
+}
 }  // namespace
 
 void MoveMouseTo(POINT point) {
+    WarpPointerTo(point);
     INPUT input = MouseMove(point);
     SendInput(1, &input, sizeof(INPUT));
 }
 
-bool ParkCursorAwayFromOverlays() {
-    if (!SetCursorPos(kCursorAway.x, kCursorAway.y)) return false;
-    return WaitUntil([] {
-        POINT cursor = {};
-        return GetCursorPos(&cursor) && cursor.x == kCursorAway.x && cursor.y == kCursorAway.y;
-    });
-}
+bool ParkCursorAwayFromOverlays() { return WarpPointerTo(kCursorAway); }
 
 namespace {
 void ClickAt(POINT point, DWORD down, DWORD up) {
+    WarpPointerTo(point);
     INPUT inputs[3] = {MouseMove(point), MouseMove(point), MouseMove(point)};
     inputs[1].mi.dwFlags |= down;
     inputs[2].mi.dwFlags |= up;
