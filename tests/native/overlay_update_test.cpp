@@ -287,6 +287,36 @@ TEST(OverlayChangeTest, AnyVisibleDifferenceCountsExactly) {
     }
 }
 
+// An idle update reuses what it presented only while every input is the
+// same: each one changed alone must count, or that change is never shown.
+TEST(OverlayChangeTest, EachContentInputChangedAloneCounts) {
+    const ContentInputs base{7, {0, 1040, 1920, 1080}, 96, 0x04090409, false};
+    EXPECT_TRUE(SameContentInputs(base, base));
+
+    using Change = void (*)(ContentInputs&);
+    const struct {
+        const char* what;
+        Change change;
+    } changes[] = {
+        {"snapshot number", [](ContentInputs& c) { ++c.snapshotNumber; }},
+        {"taskbar left", [](ContentInputs& c) { c.taskbarRect.left += 1; }},
+        {"taskbar top", [](ContentInputs& c) { c.taskbarRect.top += 1; }},
+        {"taskbar right", [](ContentInputs& c) { c.taskbarRect.right += 1; }},
+        {"taskbar bottom", [](ContentInputs& c) { c.taskbarRect.bottom += 1; }},
+        // Moving a taskbar to a monitor of another scaling can leave its
+        // rectangle as it was.
+        {"DPI", [](ContentInputs& c) { c.dpi = 144; }},
+        {"layout", [](ContentInputs& c) { c.layout = 0x04190419; }},
+        {"theme", [](ContentInputs& c) { c.darkTaskbar = true; }},
+    };
+    for (const auto& c : changes) {
+        ContentInputs other = base;
+        c.change(other);
+        EXPECT_FALSE(SameContentInputs(other, base)) << c.what;
+        EXPECT_FALSE(SameContentInputs(base, other)) << c.what;
+    }
+}
+
 TEST(OverlayScale, DpiZeroCountsAs96AndHalvesRoundAwayFromZero) {
     EXPECT_FLOAT_EQ(ScaleForDpi(0), 1.0f);
     EXPECT_FLOAT_EQ(ScaleForDpi(144), 1.5f);
