@@ -57,6 +57,17 @@ def clear_dll_flag(bit):
     return change
 
 
+def change_characteristics(set_bits=0, clear_bits=0):
+    """The file header's Characteristics, right after its optional header's size."""
+    def change(image):
+        image = bytearray(image)
+        at = optional_header(image) - 2
+        value = struct.unpack_from("<H", image, at)[0]
+        struct.pack_into("<H", image, at, (value | set_bits) & ~clear_bits)
+        return bytes(image)
+    return change
+
+
 def set_field(offset, value):
     def change(image):
         image = bytearray(image)
@@ -73,6 +84,13 @@ def replace_bytes(old, new):
 ZIP_CASES = [
     ("not terminal-server aware", rewrite_entry(package.EXE_NAME, clear_dll_flag(0x8000)), "terminal-server"),
     ("no ASLR", rewrite_entry(package.EXE_NAME, clear_dll_flag(0x0040)), "ASLR"),
+    ("no high-entropy addresses", rewrite_entry(package.EXE_NAME, clear_dll_flag(0x0020)),
+     "high-entropy addresses"),
+    # 64-bit ASLR also needs the whole address space and relocations to move the image.
+    ("not large-address aware", rewrite_entry(package.EXE_NAME, change_characteristics(clear_bits=0x0020)),
+     "large-address aware"),
+    ("relocations stripped", rewrite_entry(package.EXE_NAME, change_characteristics(set_bits=0x0001)),
+     "relocations stripped"),
     ("no NX", rewrite_entry(package.EXE_NAME, clear_dll_flag(0x0100)), "NX"),
     ("subsystem version of Windows 7", rewrite_entry(package.EXE_NAME, set_field(48, 6)), "subsystem version"),
     ("OS version of Windows XP", rewrite_entry(package.EXE_NAME, set_field(40, 5)), "os version"),
@@ -118,11 +136,19 @@ def add_table_line(line):
     return apply
 
 
+def load_object(path):
+    """A LOAD line of the map's memory map: an object file the link loaded
+    outside any archive."""
+    return lambda map_text: map_text.replace("\nLOAD ", f"\nLOAD {path}\nLOAD ", 1)
+
+
 # (what is broken, change of the map text, change of the source copy, word)
 NOTICE_CASES = [
     ("a new static library without its notice",
      add_to_map("/usr/x86_64-w64-mingw32/lib/libzstd.a(zstd_compress.o)\n                              x.o (ZSTD_compress)"),
      None, "libzstd.a"),
+    ("a start-up object loaded outside any archive without its notice",
+     load_object("/usr/lib/gcc/x86_64-w64-mingw32/12-win32/crtfastmath.o"), None, "crtfastmath.o"),
     ("the C++ library's notice dropped", None, drop_table_line("libstdc++.a"), "libstdc++.a"),
     ("a notice for a library the link did not take", None, add_table_line("libz.a = zlib.txt"), "zlib.txt"),
 ]
