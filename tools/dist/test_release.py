@@ -142,15 +142,44 @@ def load_object(path):
     return lambda map_text: map_text.replace("\nLOAD ", f"\nLOAD {path}\nLOAD ", 1)
 
 
-# (what is broken, change of the map text, change of the source copy, word)
+def without_member(member):
+    return lambda map_text: "\n".join(line for line in map_text.split("\n")
+                                      if not line.split(" ")[0].endswith("/" + member))
+
+
+def edit_notice(notice, old, new):
+    def apply(source):
+        path = os.path.join(source, companion_files.NOTICES_FOLDER, notice)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(old, new))
+    return apply
+
+
+TREE_MEMBER = "/usr/lib/gcc/x86_64-w64-mingw32/12-win32/libstdc++.a(tree.o)"
+STL_NOTICE = "stl-hp-sgi.txt"
+
+
+# (what is broken, change of the map text, change of the source copy, word,
+# headers compiled in: None for those of the release build)
 NOTICE_CASES = [
     ("a new static library without its notice",
      add_to_map("/usr/x86_64-w64-mingw32/lib/libzstd.a(zstd_compress.o)\n                              x.o (ZSTD_compress)"),
-     None, "libzstd.a"),
+     None, "libzstd.a", None),
     ("a start-up object loaded outside any archive without its notice",
-     load_object("/usr/lib/gcc/x86_64-w64-mingw32/12-win32/crtfastmath.o"), None, "crtfastmath.o"),
-    ("the C++ library's notice dropped", None, drop_table_line("libstdc++.a"), "libstdc++.a"),
-    ("a notice for a library the link did not take", None, add_table_line("libz.a = zlib.txt"), "zlib.txt"),
+     load_object("/usr/lib/gcc/x86_64-w64-mingw32/12-win32/crtfastmath.o"), None, "crtfastmath.o", None),
+    ("the C++ library's notice dropped", None, drop_table_line("libstdc++.a"), "libstdc++.a", None),
+    ("a notice for a library the link did not take", None, add_table_line("libz.a = zlib.txt"), "zlib.txt", None),
+    ("the STL's notices dropped, only the headers asking for them", without_member("libstdc++.a(tree.o)"),
+     drop_table_line("libstdc++.a(tree.o)"), "Hewlett-Packard Company", None),
+    ("the STL's notices dropped, only the tree's member asking for them",
+     add_to_map(TREE_MEMBER + "\n                              x.o (_ZSt18_Rb_tree_incrementPSt18_Rb_tree_node_base)"),
+     drop_table_line("libstdc++.a(tree.o)"), "tree.o", []),
+    ("a header's permission notice reworded", None,
+     edit_notice(STL_NOTICE, "Silicon Graphics makes no", "SGI makes no"), "Silicon Graphics", None),
+    ("a copyright year of a header missing", None,
+     edit_notice(STL_NOTICE, "Copyright (c) 1997-1999 Silicon", "Copyright (c) 1997 Silicon"), "1997-1999", None),
 ]
 
 
@@ -173,13 +202,13 @@ def main():
         lambda copy: check_release.check_zip(os.path.join(copy, package.zip_name(version)), source))
     with open(map_path, encoding="utf-8", errors="replace") as f:
         map_text = f.read()
-    for name, change_map, change_source, expected in NOTICE_CASES:
+    for name, change_map, change_source, expected, headers in NOTICE_CASES:
         with tempfile.TemporaryDirectory() as scratch:
             copy = scratch_source(source, scratch)
             if change_source:
                 change_source(copy)
             text = change_map(map_text) if change_map else map_text
-            problems = check_release.check_notices(text, os.path.dirname(map_path), copy)
+            problems = check_release.check_notices(text, os.path.dirname(map_path), copy, headers=headers)
         if not any(expected in p for p in problems):
             failures.append(f"{name}: not caught (reported: {problems or 'nothing'})")
     broken_copies.finish(failures, "release checks: the written release passes, every broken copy is caught")
