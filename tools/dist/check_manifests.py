@@ -204,15 +204,37 @@ def check(dist, source):
                 problems.append(f"scoop: bin target {pair[0]} is not in the zip")
         if [pair[1] if len(pair) > 1 else None for pair in bin_pairs] != [package.COMMAND]:
             problems.append(f"scoop: bin alias is not the winget command {package.COMMAND}")
-        problems += scoop_update_problems(scoop, version, url, zip_name)
+        problems += scoop_update_problems(scoop, version, url, zip_name, location)
     return problems
 
 
-def scoop_update_problems(scoop, version, url, zip_name):
-    """checkver must find this release's version in the zip's name, and
+# Scoop's version pattern for a repository's latest release: the tag, with
+# or without its "v" (bin/checkver.ps1).
+SCOOP_GITHUB_TAG = r"/releases/tag/(?:v|V)?([\d.]+)"
+SCOOP_GITHUB_REPOSITORY = r"https://(www\.)?github\.com/[\w.-]+/[\w.-]+/?"
+
+
+def scoop_update_problems(scoop, version, url, zip_name, location):
+    """checkver must find this release's version where Scoop looks: the tag of
+    the repository's latest release, or the zip's name on the home page (not
+    on a repository's release page, whose file list is not in its HTML);
     autoupdate must give back this release's address and its SHA256SUMS."""
     problems = []
     checkver = scoop.get("checkver") or {}
+    repository = package.github_repository(location)
+    if isinstance(checkver, dict) and "github" in checkver:
+        if not re.fullmatch(SCOOP_GITHUB_REPOSITORY, str(checkver["github"])):
+            problems.append("scoop: checkver github is not a github.com repository address")
+        elif checkver["github"].rstrip("/") != repository:
+            problems.append("scoop: checkver github is not the repository the zips are released in")
+        tag = re.search(r"/releases/download/([^/]+)/", url)
+        found = tag and re.search(SCOOP_GITHUB_TAG, "/releases/tag/" + tag.group(1))
+        if not found or found.group(1) != version:
+            problems.append(f"scoop: checkver does not read version {version} from the release's tag")
+        return problems + autoupdate_problems(scoop, version, url)
+    if repository:
+        problems.append("scoop: checkver reads the repository's release page, which lists the zip only through "
+                        "JavaScript: use the repository form (\"github\")")
     pattern = checkver.get("regex") or checkver.get("re") if isinstance(checkver, dict) else checkver
     try:
         found = re.search(pattern or "(?!)", zip_name)
@@ -221,15 +243,17 @@ def scoop_update_problems(scoop, version, url, zip_name):
         problems.append(f"scoop: checkver regex does not compile: {error}")
     if not found or not found.groups() or found.group(1) != version:
         problems.append(f"scoop: checkver does not read version {version} from {zip_name}")
+    return problems + autoupdate_problems(scoop, version, url)
+
+
+def autoupdate_problems(scoop, version, url):
+    problems = []
     update = ((scoop.get("autoupdate") or {}).get("architecture") or {}).get("64bit") or {}
     if str(update.get("url", "")).replace("$version", version) != url:
         problems.append("scoop: autoupdate url does not give this release's download address")
     hash_url = str((update.get("hash") or {}).get("url", "")).replace("$baseurl", url.rsplit("/", 1)[0])
     if hash_url != url.rsplit("/", 1)[0] + "/SHA256SUMS":
         problems.append("scoop: autoupdate hash is not read from the SHA256SUMS beside the zip")
-    return problems
-
-
     return problems
 
 

@@ -121,6 +121,29 @@ def download_url(location, version, file):
     return location["DOWNLOAD_URL"].replace("{version}", version).replace("{file}", file)
 
 
+# A download address on a github.com repository's release page, tagged "v"
+# and the version.
+GITHUB_DOWNLOAD = re.compile(r"(https://github\.com/[\w.-]+/[\w.-]+)/releases/download/v\{version\}/\{file\}")
+
+
+def github_repository(location):
+    """The github.com repository whose releases hold the zips, or None when
+    they are published elsewhere."""
+    found = GITHUB_DOWNLOAD.fullmatch(location["DOWNLOAD_URL"])
+    return found.group(1) if found else None
+
+
+def scoop_checkver(location):
+    """How Scoop finds a newer version. A repository's release page lists its
+    files only through JavaScript, so no pattern finds the zip's name there:
+    Scoop asks the repository for its latest release and reads the version
+    from the tag. Published elsewhere, the home page names the current zip."""
+    repository = github_repository(location)
+    if repository:
+        return {"github": repository}
+    return {"url": location["HOMEPAGE"], "regex": re.escape(PACKAGE_ID) + r"-([\d.]+)-x64\.zip"}
+
+
 def write_zip(path, entries, when):
     """entries: (name in the zip, bytes); when: the entries' time."""
     when = max(when, ZIP_EARLIEST)
@@ -201,8 +224,10 @@ def winget_folder(version):
 
 
 # PowerShell run by `scoop uninstall` and `scoop update` before the app's
-# files go: Scoop cannot remove a running program, and it looks for one right
-# after this script. Only a copy started from this app's own folder is
+# files go. Scoop cannot remove a running program: `scoop uninstall` looks for
+# one right after this script, so the script stops it; `scoop update` looks
+# before the script and skips the app while it runs (the notes tell the user
+# to end it first). Only a copy started from this app's own folder is
 # stopped: first asked to quit the way the program's own uninstall asks it,
 # then, if it has not ended within 5 s, ended and waited for. On uninstall
 # only (an update keeps them): the autostart entry when it starts a copy in
@@ -257,12 +282,35 @@ def scoop_manifest(version, location, digest):
         "bin": [[EXE_NAME, COMMAND]],
         "shortcuts": [[EXE_NAME, PACKAGE_NAME]],
         "pre_uninstall": [line % parameters for line in SCOOP_PRE_UNINSTALL],
-        "checkver": {"url": location["HOMEPAGE"], "regex": re.escape(PACKAGE_ID) + r"-([\d.]+)-x64\.zip"},
+        "checkver": scoop_checkver(location),
         "autoupdate": {"architecture": {"64bit": {
             "url": autoupdate_zip,
             "hash": {"url": "$baseurl/SHA256SUMS", "regex": "$sha256\\s+\\*?$basename"}}}},
     }
     return json.dumps(manifest, indent=4) + "\n"
+
+
+def write_release(exe, source, out):
+    """Writes the zip, SHA256SUMS and the manifests into `out`; returns the
+    zip's path and hash."""
+    version = read_version(source)
+    location = read_location(source)
+    released = release_time()
+    name = zip_name(version)
+    os.makedirs(out, exist_ok=True)
+    zip_path = os.path.join(out, name)
+    with open(exe, "rb") as f:
+        entries = [(EXE_NAME, f.read())]
+    entries += companion_files.companion_files(source).items()
+    write_zip(zip_path, entries, released)
+    digest = sha256(zip_path)
+    write_text(os.path.join(out, "SHA256SUMS"), f"{digest}  {name}\n")
+
+    folder = os.path.join(out, winget_folder(version))
+    for file, text in winget_manifests(version, location, digest, released, source).items():
+        write_text(os.path.join(folder, file), text)
+    write_text(os.path.join(out, "scoop", f"{SCOOP_NAME}.json"), scoop_manifest(version, location, digest))
+    return zip_path, digest
 
 
 def main():
@@ -271,24 +319,7 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-
-    version = read_version(args.source)
-    location = read_location(args.source)
-    released = release_time()
-    name = zip_name(version)
-    os.makedirs(args.out, exist_ok=True)
-    zip_path = os.path.join(args.out, name)
-    with open(args.exe, "rb") as f:
-        entries = [(EXE_NAME, f.read())]
-    entries += companion_files.companion_files(args.source).items()
-    write_zip(zip_path, entries, released)
-    digest = sha256(zip_path)
-    write_text(os.path.join(args.out, "SHA256SUMS"), f"{digest}  {name}\n")
-
-    folder = os.path.join(args.out, winget_folder(version))
-    for file, text in winget_manifests(version, location, digest, released, args.source).items():
-        write_text(os.path.join(folder, file), text)
-    write_text(os.path.join(args.out, "scoop", f"{SCOOP_NAME}.json"), scoop_manifest(version, location, digest))
+    zip_path, digest = write_release(args.exe, args.source, args.out)
     print(f"{zip_path}\n{digest}")
 
 

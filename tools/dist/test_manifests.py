@@ -8,6 +8,7 @@ table of copies with optional fields the published formats document passes.
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -154,6 +155,56 @@ ACCEPTED = [
 ]
 
 
+def released_on_github(dist, source, scratch):
+    """The release packaged again with the addresses the hosted workflow
+    writes for a repository on github.com; returns (dist, source) copies."""
+    copy = os.path.join(scratch, "source")
+    for name in ("CMakeLists.txt", "LICENSE"):
+        os.makedirs(copy, exist_ok=True)
+        shutil.copy(os.path.join(source, name), copy)
+    shutil.copytree(os.path.join(source, "packaging"), os.path.join(copy, "packaging"))
+    conf = subprocess.run([os.path.join(source, "tools", "ci", "release-location.sh"), "https://github.com",
+                           "vornik/kestrola", "vornik"], capture_output=True, text=True, check=True).stdout
+    with open(os.path.join(copy, "packaging", "release-location.conf"), "w", encoding="utf-8") as f:
+        f.write(conf)
+    exe = os.path.join(scratch, package.EXE_NAME)
+    with zipfile.ZipFile(os.path.join(dist, package.zip_name(package.read_version(source)))) as archive, \
+            open(exe, "wb") as f:
+        f.write(archive.read(package.EXE_NAME))
+    out = os.path.join(scratch, "dist")
+    package.write_release(exe, copy, out)
+    return out, copy
+
+
+# Released on a github.com repository, whose release page lists the zip only
+# through JavaScript: Scoop must look for new versions in the repository's tags.
+GITHUB_CASES = [
+    ("checkver scraping the release page for the zip's name",
+     edit_scoop(lambda d: d.update(checkver={"url": "https://github.com/vornik/kestrola/releases/latest",
+                                             "regex": r"Vornik\.Kestrola-([\d.]+)-x64\.zip"})),
+     "JavaScript"),
+    ("checkver of another repository", edit_scoop(lambda d: d.update(checkver={"github": "https://github.com/a/b"})),
+     "checkver github"),
+    ("checkver github not a repository address",
+     edit_scoop(lambda d: d.update(checkver={"github": "https://github.com/vornik/kestrola/releases"})),
+     "checkver github"),
+]
+
+
+def github_failures(dist, source):
+    with tempfile.TemporaryDirectory() as scratch:
+        github_dist, github_source = released_on_github(dist, source, scratch)
+        problems = check_manifests.check(github_dist, github_source)
+        failures = ["released on github.com: " + "; ".join(problems)] if problems else []
+        with open(os.path.join(github_dist, "scoop", f"{package.SCOOP_NAME}.json"), encoding="utf-8") as f:
+            checkver = json.load(f)["checkver"]
+        if checkver != {"github": "https://github.com/vornik/kestrola"}:
+            failures.append(f"released on github.com: checkver {checkver}, not the repository form")
+        version = package.read_version(github_source)
+        return failures + broken_copies.uncaught(github_dist, version, GITHUB_CASES,
+                                                 lambda copy: check_manifests.check(copy, github_source))
+
+
 def main():
     dist, source = sys.argv[1], sys.argv[2]
     failures = []
@@ -170,8 +221,9 @@ def main():
             problems = check_manifests.check(copy, source)
         if problems:
             failures.append(f"{name}: refused ({'; '.join(problems)})")
-    broken_copies.finish(failures, "package manifests: the written set passes, every broken copy is caught, "
-                                   "every documented field is accepted")
+    failures += github_failures(dist, source)
+    broken_copies.finish(failures, "package manifests: the written set passes (also released on github.com), "
+                                   "every broken copy is caught, every documented field is accepted")
 
 
 if __name__ == "__main__":
