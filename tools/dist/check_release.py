@@ -108,7 +108,11 @@ def check_notices(map_text, build_tree, source, is_import=is_import_library, hea
     texts = {notice: words(companion_files.read_text(source, os.path.join(companion_files.NOTICES_FOLDER, notice)))
              for notice in companion_files.notice_names(source)}
     required = [(line, None, name) for name in sorted(linked) for line in MEMBER_NOTICES.get(name, [])]
-    found = header_notices(compiled_headers(build_tree) if headers is None else headers)
+    if headers is None:
+        headers = compiled_headers(build_tree)
+        if not headers:
+            problems.append(f"no compiler dependency files (*.d) in {build_tree}: the headers compiled in are unknown")
+    found = header_notices(headers)
     required += [(line, permission, header) for line, (permission, header) in sorted(found.items())]
     for line, permission, needed_by in required:
         holders = [notice for notice, text in texts.items()

@@ -211,6 +211,12 @@ def main():
             problems = check_release.check_notices(text, os.path.dirname(map_path), copy, headers=headers)
         if not any(expected in p for p in problems):
             failures.append(f"{name}: not caught (reported: {problems or 'nothing'})")
+    # A build tree whose generator keeps no dependency files: the headers'
+    # notices cannot be checked, and the check must say so.
+    with tempfile.TemporaryDirectory() as empty_tree:
+        problems = check_release.check_notices(map_text, empty_tree, source)
+    if not any("dependency files" in p for p in problems):
+        failures.append(f"a build tree without dependency files: not caught (reported: {problems or 'nothing'})")
     broken_copies.finish(failures, "release checks: the written release passes, every broken copy is caught")
 
 
