@@ -5,7 +5,8 @@ none, or stands where its kind cannot be used, is named and skipped."""
 from typing import List, Optional
 
 from report_shapes import (
-    ACTIVE_HEADINGS, ACTIVE_LINE, ELEMENT_SEPARATORS, END_LINES, KEY_NAME, LAYOUT_FIELDS, LAYOUT_START, MAX_LINE,
+    ACTIVE_HEADINGS, ACTIVE_LINE, ELEMENT_SEPARATORS, END_LINES, KEY_NAME, LAYOUT_FIELDS, LAYOUT_START, MAX_ELEMENTS,
+    MAX_LINE,
     MAX_QUOTES, MAX_SEPARATORS, MORE_OVERLAYS_LINE, NEVER_PLACED_LINE, OVERLAY_LINE, OVERLAYS_HEADINGS,
     PROGRAM_HEADINGS, PROGRAM_LINE, CHILD_LINE, CONTROL_TYPES, ELEMENT_GREEDY, ELEMENT_LAZY, LAYOUT_HEADINGS,
     NO_AUTOMATION_LINES, NO_ELEMENT_LINES, NO_WINDOW_LINES, PRIMARY_CLASS, SECTION_ENDED_LINES, SYSTEM_LINE,
@@ -368,10 +369,17 @@ def parse_report(data: bytes) -> Report:
                 if element.depth > previous + 1:
                     report.notes.append(f"line {number}: indented {element.depth - previous} levels below the line "
                                         f"above; put under the nearest element above")
+                if len(taskbar.elements) + 1 >= MAX_ELEMENTS:
+                    taskbar.beyond_budget += 1
+                    continue
                 taskbar.elements.append(element)
                 continue
         skip("not understood" if section is not None else "not in a section of the report")
     end_lost_section()
+    for t in report.taskbars:
+        if t.beyond_budget:
+            report.notes.append(f"line {t.line}: more elements than the program writes for one taskbar "
+                                f"({MAX_ELEMENTS}); the {t.beyond_budget} after them are not replayed")
     if section in ("system", "active", "layouts") and not report.ended:
         report.open_section = section
     return report

@@ -88,6 +88,9 @@ MAX_LINE = 2048
 ELEMENT_SEPARATORS = ('" name="', '" id="', '" fw=')
 MAX_SEPARATORS = 3
 MAX_QUOTES = 64
+# The program writes at most this many element lines per taskbar, its own
+# element included; more are not served to the test desktop.
+MAX_ELEMENTS = 5000
 SAFE_CLASS = re.compile(r"^[A-Za-z0-9_.:#-]{1,127}$")
 LOCALE_NAME = re.compile(r"^([a-z]{2,3})-([A-Z]{2})$")
 THEME_VALUES = ("SystemUsesLightTheme", "AppsUseLightTheme", "ColorPrevalence", "EnableTransparency")
@@ -152,6 +155,7 @@ class Taskbar:
     element_missing: bool = False
     closed: bool = False  # its section ended with its blank line
     unread: List[int] = field(default_factory=list)  # lines of its section that could not be read
+    beyond_budget: int = 0  # element lines past the program's budget
 
 
 @dataclass

@@ -218,10 +218,11 @@ else
   replay_edited margin dpi=96,96 no-tray 'user=[1868,1020 40x60]' &&
     expect_line margin "^overlay secondary2 .* the program places it at \[1868,1020 40x60\] (computed); the user's: .*, the same\$" \
       "the computed overlay does not use the report's tray margin"
-  # Its tray 50 px from the taskbar's left edge: the overlay fits there at
-  # the report's 96 DPI (40 px and a 4 px gap), not at this desktop's.
-  replay_edited room dpi=96,96 tray-at=1010 'user=[966,1020 40x60]' &&
-    expect_line room "^no overlay on secondary2 .*: no room at the test desktop's DPI (${KESTROLA_WINE_DPI:-}); .* the program places it at \[966,1020 40x60\] (computed); the user's: .*, the same\$" \
+  # Its tray 45 px from the taskbar's left edge: the 40 px overlay fits
+  # there with the 4 px gap of the report's 96 DPI, not with this desktop's
+  # wider gap (6 px at 144).
+  replay_edited room dpi=96,96 tray-at=1005 'user=[961,1020 40x60]' &&
+    expect_line room "^no overlay on secondary2 .*: no room at the test desktop's DPI (${KESTROLA_WINE_DPI:-}); .* the program places it at \[961,1020 40x60\] (computed); the user's: .*, the same\$" \
       "the overlay that fits at the report's DPI is not computed"
 fi
 

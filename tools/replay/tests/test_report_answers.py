@@ -98,6 +98,11 @@ class Answers(unittest.TestCase):
              None),
             ("an older version's report", report_lines(ending=False), r"^the report has neither the end line",
              r"^overlay-list"),
+            # A taskbar with more elements than the program ever writes.
+            ("an element budget exceeded", report_lines(secondary_elements=[
+                f'    Button class="App" name="b{i}" id="" fw=XAML [1000,1020 1x1]' for i in range(5001)]),
+             r"^line 24: more elements than the program writes for one taskbar \(5000\); the 2 after them are not "
+             r"replayed$", r'name="b4999"'),
             # Two reports in one file: the first one, said so.
             ("two reports in one file", report_lines() + report_lines(),
              r"^the file holds a second report from line 40; only the first one \(lines 1 to 39\) is replayed$",
