@@ -12,6 +12,8 @@ EDIT is one of:
   redact-vertical            the vertical's handle blacked out in its header, its tray button moved to x=1000
   no-tray                    the horizontal's tray buttons left out
   tray-at=X                  the horizontal's first tray button moved to x=X
+  hidden-first               a hidden overlay window listed over the horizontal before its own
+  vertical-below             the vertical's overlay listed below its taskbar
 """
 import re
 import sys
@@ -60,6 +62,13 @@ def main(argv):
         elif name == "tray-at":
             lines = [line.replace("[1760,1020 ", f"[{value},1020 ") if "SystemTray.NormalButton" in line else line
                      for line in lines]
+        elif name == "hidden-first":
+            at = overlay_lines_of(lines, horizontal)[0]
+            lines.insert(at, re.sub(r"^  \S+ \[[^]]*\] (visible|shown)=1 (.*)zorder=\S+$",
+                                    r"  0BADF00D [0,0 1x1] \1=0 \2zorder=above", lines[at]))
+        elif name == "vertical-below":
+            for i in overlay_lines_of(lines, vertical):
+                lines[i] = re.sub(r"zorder=\S+$", "zorder=below", lines[i])
         else:
             raise SystemExit(f"edit_report: unknown edit {edit}")
     with open(argv[2], "w", encoding="utf-8", newline="") as f:

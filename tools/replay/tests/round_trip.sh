@@ -204,6 +204,14 @@ if [ "${KESTROLA_WINE_DPI:-96}" = 96 ]; then
   replay_edited style maximized-over-secondary user-hidden &&
     expect_line style "^overlay secondary2 .*; depends on the foreground window's style.*; the user's: .* hidden, differs\$" \
       "the style dependence or the user's hidden overlay is not said"
+  # The overlay list as it may stand: a hidden window listed first over the
+  # horizontal (the one above its taskbar is the user's, the other counted),
+  # and the vertical's overlay below its taskbar, which the user did not see.
+  replay_edited listed hidden-first vertical-below &&
+    expect_line listed "^overlay secondary2 .*; the user's: \[1716,1020 40x60\] (the report lists 1 other overlay window over this taskbar), the same\$" \
+      "the overlay over the horizontal taskbar is not the one the user saw" &&
+    expect_line listed "^overlay secondary1 .*; the user's: .* below its taskbar (not seen by the user), differs\$" \
+      "the vertical's overlay below its taskbar is not said"
   # The vertical secondary's header redacted by hand (its tray button moved
   # far left): its section ends the one before, its elements are not
   # replayed, and the horizontal's overlay, now the only one, stays.
