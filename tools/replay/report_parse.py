@@ -6,7 +6,7 @@ from typing import List, Optional
 
 from report_shapes import (
     ACTIVE_HEADINGS, ACTIVE_LINE, ELEMENT_SEPARATORS, END_LINES, KEY_NAME, LAYOUT_FIELDS, LAYOUT_START, MAX_ELEMENTS,
-    MAX_LINE,
+    MAX_LINE, MAX_TASKBARS,
     MAX_QUOTES, MAX_SEPARATORS, MORE_OVERLAYS_LINE, NEVER_PLACED_LINE, OVERLAY_LINE, OVERLAYS_HEADINGS,
     PROGRAM_HEADINGS, PROGRAM_LINE, CHILD_LINE, CONTROL_TYPES, ELEMENT_GREEDY, ELEMENT_LAZY, LAYOUT_HEADINGS,
     NO_AUTOMATION_LINES, NO_ELEMENT_LINES, NO_WINDOW_LINES, PRIMARY_CLASS, SECTION_ENDED_LINES, SYSTEM_LINE,
@@ -198,6 +198,7 @@ def parse_report(data: bytes) -> Report:
     taskbar: Optional[Taskbar] = None
     lost_header, lost_lines = 0, 0  # a taskbar header that cannot be read, and the lines under it
     title_seen = False
+    beyond_sections = 0  # taskbar sections past the ones the test desktop sets up
 
     def end_lost_section() -> None:
         nonlocal lost_header
@@ -231,6 +232,7 @@ def parse_report(data: bytes) -> Report:
                 section = None
             if section == "lost":
                 end_lost_section()
+            if section in ("lost", "beyond"):
                 section = None
             if taskbar is not None and section in ("taskbar", "win32", "uia"):
                 taskbar.closed = True
@@ -239,8 +241,9 @@ def parse_report(data: bytes) -> Report:
                 report.overlays_listed = True
                 section = None
             continue
-        if section == "lost" and not header_like(text) and text not in PROGRAM_HEADINGS and text not in END_LINES:
-            lost_lines += 1
+        if section in ("lost", "beyond") and not header_like(text) and text not in PROGRAM_HEADINGS and \
+                text not in END_LINES:
+            lost_lines += section == "lost"
             continue
         if text in END_LINES:
             report.ended = True
@@ -296,6 +299,10 @@ def parse_report(data: bytes) -> Report:
                     report.primary_lost = True
                 taskbar, section = None, "lost"
                 lost_header, lost_lines = number, 0
+                continue
+            if len(report.taskbars) >= MAX_TASKBARS:
+                beyond_sections += 1
+                taskbar, section = None, "beyond"
                 continue
             taskbar = Taskbar(number, m.group(1), m.group(2), rect, int(m.group(7)), monitor,
                               m.group(12) is not None, m.group(13) == "1")
@@ -376,6 +383,9 @@ def parse_report(data: bytes) -> Report:
                 continue
         skip("not understood" if section is not None else "not in a section of the report")
     end_lost_section()
+    if beyond_sections:
+        report.notes.append(f"the report holds {beyond_sections} more taskbar sections than the test desktop sets up "
+                            f"({MAX_TASKBARS}); they are not replayed")
     for t in report.taskbars:
         if t.beyond_budget:
             report.notes.append(f"line {t.line}: more elements than the program writes for one taskbar "

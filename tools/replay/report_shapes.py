@@ -91,6 +91,9 @@ MAX_QUOTES = 64
 # The program writes at most this many element lines per taskbar, its own
 # element included; more are not served to the test desktop.
 MAX_ELEMENTS = 5000
+# Taskbars the test desktop sets up: far more monitors than a real desktop
+# has; every one is a window of the test desktop and an overlay to wait for.
+MAX_TASKBARS = 16
 SAFE_CLASS = re.compile(r"^[A-Za-z0-9_.:#-]{1,127}$")
 LOCALE_NAME = re.compile(r"^([a-z]{2,3})-([A-Z]{2})$")
 THEME_VALUES = ("SystemUsesLightTheme", "AppsUseLightTheme", "ColorPrevalence", "EnableTransparency")

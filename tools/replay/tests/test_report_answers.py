@@ -103,6 +103,11 @@ class Answers(unittest.TestCase):
                 f'    Button class="App" name="b{i}" id="" fw=XAML [1000,1020 1x1]' for i in range(5001)]),
              r"^line 24: more elements than the program writes for one taskbar \(5000\); the 2 after them are not "
              r"replayed$", r'name="b4999"'),
+            # More taskbars than any desktop has: the first ones are replayed.
+            ("taskbars past the desktop's", report_lines()[:-len(ENDING)] + [
+                line.replace("00020064", f"0003{i:04X}") for i in range(20) for line in report_lines()[23:29]],
+             r"^the report holds 6 more taskbar sections than the test desktop sets up \(16\); they are not "
+             r"replayed$", r"^taskbar secondary16 "),
             # Two reports in one file: the first one, said so.
             ("two reports in one file", report_lines() + report_lines(),
              r"^the file holds a second report from line 40; only the first one \(lines 1 to 39\) is replayed$",
