@@ -29,10 +29,10 @@ python3 "$root/tools/replay/report_replay.py" "$report" "$out/desktop" 8>&-
 rc=$?
 set -e
 [ $rc = 0 ] || exit $rc
-# A cut report is said first: what follows depends on it.
-if head -n 1 "$out/desktop/notes.txt" | grep -q '^the report is cut'; then
-  echo "replay: $(head -n 1 "$out/desktop/notes.txt")"
-fi
+# How the file was read, a second report in it and a cut are said first:
+# what follows depends on them.
+grep -E '^the (report is cut|file is|file holds|report has neither|last line)' "$out/desktop/notes.txt" |
+  sed 's/^/replay: /' || true
 
 # The X screen holds every monitor; the session runs at the report's DPI (the
 # runner alone runs in the locale of the report's active layout).

@@ -50,6 +50,8 @@ bool ParseDesktop(const std::wstring& text, DesktopFile& desktop, std::wstring& 
             for (size_t i = 8; i < t.size(); ++i) {
                 if (t[i].key == L"cut") {
                     taskbar.cut = true;
+                } else if (t[i].key == L"unread") {
+                    taskbar.unread = true;
                 } else if (t[i].key == L"dpi" && fakeshell::ParseInt(t[i].value, n) && n > 0 && n < 10000) {
                     taskbar.reportDpi = static_cast<uint32_t>(n);
                 } else {
@@ -58,11 +60,31 @@ bool ParseDesktop(const std::wstring& text, DesktopFile& desktop, std::wstring& 
                 }
             }
             desktop.taskbars.push_back(taskbar);
-        } else if (verb == L"seen" && t.size() == 7 && numbers(2) && (t[6].key == L"1" || t[6].key == L"0")) {
-            desktop.seen.push_back({t[1].key,
-                                    {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
-                                     static_cast<LONG>(v[3])},
-                                    t[6].key == L"1"});
+        } else if (verb == L"seen" && t.size() >= 7 && numbers(2) && (t[6].key == L"1" || t[6].key == L"0")) {
+            SeenOverlay seen;
+            seen.taskbarHandle = t[1].key;
+            seen.rect = {static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
+                         static_cast<LONG>(v[3])};
+            seen.visible = t[6].key == L"1";
+            for (size_t i = 7; i < t.size(); ++i) {
+                if (t[i].key == L"cloaked") {
+                    seen.cloaked = true;
+                } else if (t[i].key == L"zorder" && !t[i].value.empty()) {
+                    seen.zorder = t[i].value;
+                } else if (t[i].key == L"others" && fakeshell::ParseInt(t[i].value, n) && n > 0 && n < 100000) {
+                    seen.others = static_cast<int>(n);
+                } else {
+                    error = L"line " + std::to_wstring(number) + L": not an overlay word";
+                    return false;
+                }
+            }
+            desktop.seen.push_back(seen);
+        } else if (verb == L"overlay-list" && t.size() >= 2) {
+            const std::wstring& state = t[1].key;
+            desktop.overlayList = state == L"whole"         ? OverlayList::Whole
+                                  : state == L"not-running" ? OverlayList::NotRunning
+                                  : state == L"capped"      ? OverlayList::Capped
+                                                            : OverlayList::Cut;
         } else {
             error = L"line " + std::to_wstring(number) + L": not a desktop line";
             return false;

@@ -66,6 +66,7 @@ struct ReplayTaskbar {
     std::wstring name, kind, handle;
     RECT rect{};
     bool cut = false;  // the report is cut inside its section
+    bool unread = false;  // a line it depends on could not be read
     uint32_t reportDpi = 0;  // the taskbar's DPI in the report; 0: not given
 };
 
@@ -73,7 +74,19 @@ struct ReplayTaskbar {
 struct SeenOverlay {
     std::wstring taskbarHandle;
     RECT rect{};
-    bool visible = false;
+    bool visible = false;  // the window's own flag
+    bool cloaked = false;
+    std::wstring zorder;   // directly-above, above, below, unknown; empty: not given
+    int others = 0;        // further overlay windows the report lists over the same taskbar
+};
+
+// What the report's overlay list says of a taskbar without a listed overlay.
+enum class OverlayList {
+    NotInReport,  // no program section (an older version's report)
+    Whole,        // listed whole: the user had none there
+    NotRunning,   // the program was not running
+    Cut,          // the report is cut before the list ends
+    Capped,       // the report lists fewer than there were
 };
 
 struct DesktopFile {
@@ -86,6 +99,7 @@ struct DesktopFile {
     std::wstring foregroundClass;
     std::vector<ReplayTaskbar> taskbars;
     std::vector<SeenOverlay> seen;
+    OverlayList overlayList = OverlayList::NotInReport;
 };
 bool ParseDesktop(const std::wstring& text, DesktopFile& desktop, std::wstring& error);
 

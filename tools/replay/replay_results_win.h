@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/fake_shell.h"
+#include "tools/shell_model/model.h"
 #include "tools/replay/replay_desktop_win.h"
 #include "tools/replay/replay_indicator_win.h"
 #include "tools/replay/replay_overlays_win.h"
@@ -21,7 +22,12 @@ struct RunResult {
     std::wstring source;  // where the text comes from
     UINT dpi = 0;         // the DPI of every window of the test desktop
     const IndicatorReading* reading = nullptr;  // secondaries in the order of the desktop's taskbars
+    const std::vector<fakeshell::Taskbar>* model = nullptr;  // the scenario the desktop serves
 };
+
+// Why nothing drawn from the primary taskbar's section is a result, or empty
+// when it is whole: the indicator read from it is drawn on every overlay.
+std::wstring PrimaryNotReproduced(const DesktopFile& desktop);
 
 void PrintOverlayLines(const DesktopFile& desktop, const fakeshell::FakeShell& shell, const RunResult& result);
 

@@ -228,7 +228,12 @@ int wmain(int argc, wchar_t** argv) {
         if (t.kind == L"secondary") secondaries.push_back(shell.Taskbar(t.name));
     const IndicatorReading reading = ReadIndicatorAsTheProgram(model, secondaries);
     std::wstring texts, source;
-    if (reading.found) {
+    const std::wstring primaryLost = PrimaryNotReproduced(desktop);
+    if (!primaryLost.empty()) {
+        // What the scan finds here is what was left of the section, not the
+        // user's taskbar.
+        Print(L"indicator: not in the report: " + primaryLost);
+    } else if (reading.found) {
         for (const IndicatorLine& line : reading.indicator.lines) texts += L" " + DisplayQuote(line.text);
         source = L" (the primary indicator's lines as the program reads them)";
         Print(L"indicator: " + DescribeStyle(reading.indicator.style));
@@ -241,7 +246,7 @@ int wmain(int argc, wchar_t** argv) {
         Print(L"indicator not found: " + reading.whyNotFound + L"; the overlays show the program's own label");
     }
 
-    const RunResult result{last, texts, source, dpi, &reading};
+    const RunResult result{last, texts, source, dpi, &reading, &model};
     PrintOverlayLines(desktop, shell, result);
     for (const std::wstring& note : notes) Print(L"cannot reproduce: " + note);
 

@@ -99,21 +99,52 @@ def element_scenario(element: Element, notes: List[str]) -> str:
     return "  " * element.depth + " ".join(words)
 
 
-def cut_note(report: Report) -> Optional[str]:
-    """Why the report is not whole, or None: every report the program finishes
-    ends with its end line, and every section with a blank line."""
+def is_cut(report: Report) -> bool:
+    """Whether the file stops before the report's end: every report the
+    program finishes ends with its end line, and every section with a blank
+    line. A report without the end line and without the program's own section
+    may be an older version's, which wrote neither: only a section left open
+    says it is cut."""
     open_sections = [t for t in report.taskbars if not t.closed]
-    if report.ended and not open_sections and not report.cut_mid_line:
-        return None
-    if report.cut_mid_line:
-        reason = f"line {report.line_count + 1} stops in the middle"
-    elif open_sections:
-        reason = f"the taskbar section of line {open_sections[-1].line} has no closing blank line"
-    else:
-        reason = "the end line is missing"
-    return (f"the report is cut after line {report.line_count} ({reason}): overlays of a taskbar whose section is "
-            f"cut, or of every taskbar when the primary one is, are not reproduced; taskbars after the cut are not "
-            f"in the report")
+    if report.cut_mid_line or open_sections or report.open_section:
+        return True
+    if report.ended:
+        return False
+    if report.line_count in report.not_utf8:
+        return False  # the end line may be there, in another encoding
+    return report.program_section
+
+
+def first_notes(report: Report) -> List[str]:
+    """What is to be said before anything else: how the file was read, a
+    second report in it, and why the report is not whole."""
+    notes = []
+    if report.encoding:
+        notes.append(f"the file is {report.encoding}, not UTF-8 as the program writes it; read as such")
+    if report.second_report_line:
+        notes.append(f"the file holds a second report from line {report.second_report_line}; only the first one "
+                     f"(lines 1 to {report.second_report_line - 1}) is replayed")
+    open_sections = [t for t in report.taskbars if not t.closed]
+    if is_cut(report):
+        if report.cut_mid_line:
+            reason = f"line {report.line_count + 1} stops in the middle"
+        elif open_sections:
+            reason = f"the taskbar section of line {open_sections[-1].line} has no closing blank line"
+        elif report.open_section:
+            reason = f"the {report.open_section} section has no closing blank line"
+        else:
+            reason = "the end line is missing"
+        notes.append(f"the report is cut after line {report.line_count} ({reason}): overlays of a taskbar whose "
+                     f"section is cut, or of every taskbar when the primary one is, are not reproduced; taskbars "
+                     f"after the cut are not in the report")
+    elif not report.ended and report.line_count in report.not_utf8:
+        notes.append(f"the last line ({report.line_count}) is not UTF-8: whether the report ends whole cannot be "
+                     f"told")
+    elif not report.ended and report.taskbars:
+        notes.append("the report has neither the end line nor the program's own section: an older version's "
+                     "report, which wrote neither, or one cut just after a taskbar section; the user's overlays are "
+                     "not in it")
+    return notes
 
 
 def differing_root_fields(taskbar: Taskbar, root: Element) -> List[str]:

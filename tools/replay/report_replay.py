@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from report_parse import parse_report  # noqa: E402
 from report_parts import (  # noqa: E402,F401 (quote and terminal_safe are used through this module too)
-    cut_note, differing_root_fields, element_scenario, monitors_of, quote, terminal_safe)
+    differing_root_fields, element_scenario, first_notes, is_cut, monitors_of, quote, terminal_safe)
 from report_shapes import (  # noqa: E402
     LOCALE_NAME, PRIMARY_CLASS, SAFE_CLASS, SECONDARY_CLASS, TASKBAR_VALUES, THEME_VALUES)
 
@@ -41,11 +41,19 @@ class Replay:
 
 def convert(data: bytes) -> Replay:
     report = parse_report(data)
-    notes: List[str] = []
-    cut = cut_note(report)
-    if cut:
-        notes.append(cut)
-    primary_cut = any(not t.closed and t.class_name == PRIMARY_CLASS for t in report.taskbars)
+    notes: List[str] = first_notes(report)
+    cut = is_cut(report)
+    primary_cut = cut and any(not t.closed and t.class_name == PRIMARY_CLASS for t in report.taskbars)
+    # What the primary's section lost decides every overlay: the indicator
+    # read from it is drawn on all of them.
+    primary_unread = report.primary_lost or any(t.unread for t in report.taskbars if t.class_name == PRIMARY_CLASS)
+    for taskbar in report.taskbars:
+        if taskbar.unread:
+            lost = "every overlay depends on them and is" if taskbar.class_name == PRIMARY_CLASS else \
+                "its overlay is"
+            notes.append(f"line {taskbar.line}: {len(taskbar.unread)} lines of this taskbar's section could not be "
+                         f"read (lines {', '.join(map(str, taskbar.unread[:5]))}"
+                         f"{', ...' if len(taskbar.unread) > 5 else ''}); {lost} not reproduced")
     notes += report.notes
     monitors = monitors_of(report, notes)
     light = report.values.get("SystemUsesLightTheme") == "1"
@@ -80,6 +88,8 @@ def convert(data: bytes) -> Replay:
         counts[kind] += 1
         name = f"{kind}{counts[kind]}"
         cut_word = " cut" if cut and (not taskbar.closed or primary_cut) else ""
+        if taskbar.unread or primary_unread:
+            cut_word += " unread"
         dpi_word = f" dpi={taskbar.dpi}" if 0 < taskbar.dpi < 10000 else ""
         names.append(f"taskbar {name} {kind} {taskbar.handle} {taskbar.rect.left} {taskbar.rect.top} "
                      f"{taskbar.rect.right} {taskbar.rect.bottom}{dpi_word}{cut_word}")
@@ -143,12 +153,58 @@ def convert(data: bytes) -> Replay:
             desktop.append(f"foreground {fg['rect'].left} {fg['rect'].top} {fg['rect'].right} {fg['rect'].bottom}"
                            f"{' maximized' if fg['maximized'] else ''} class={quote(klass)}")
     desktop += names
-    for seen in report.overlays:
-        if seen["taskbar"] != "\u2014" and seen["rect"].fits_32_bits():
-            r = seen["rect"]
-            desktop.append(f"seen {seen['taskbar']} {r.left} {r.top} {r.right} {r.bottom} {int(seen['visible'])}")
+    desktop += user_overlays(report, cut, notes)
     return Replay("\n".join(scenario) + "\n", "\n".join(desktop) + "\n", "\n".join(monitor_lines) + "\n",
                   notes, report.skipped)
+
+
+def stood_over_its_taskbar(overlay: dict) -> tuple:
+    """Orders a taskbar's overlay windows: the one the user saw first (shown,
+    not cloaked, directly above its taskbar), then shown ones, then the rest
+    in the report's order."""
+    seen = overlay["shown"] and not overlay["cloaked"]
+    return (not (seen and overlay["zorder"] == "directly-above"), not seen)
+
+
+def user_overlays(report, cut: bool, notes: List[str]) -> List[str]:
+    """The desktop file's lines for the overlays the report lists: per
+    taskbar the one that stood over it, with how many others the report lists
+    there, and whether the list says what the user had on a taskbar without
+    one."""
+    if not report.program_section:
+        return ["overlay-list cut"] if cut and report.taskbars else []
+    if report.overlays_listed is None or (not report.overlays_listed and not report.ended):
+        state = "cut"
+    elif report.overlays_not_listed:
+        state = f"capped {report.overlays_not_listed}"
+        notes.append(f"the report lists {report.overlays_not_listed} more overlay windows than it prints; a taskbar "
+                     f"without a listed overlay may have one among them")
+    elif report.instance_running is False:
+        state = "not-running"
+    else:
+        state = "whole"
+    lines = [f"overlay-list {state}"]
+    by_taskbar: dict = {}
+    for overlay in report.overlays:
+        if overlay["taskbar"] is not None and overlay["rect"] is not None and overlay["rect"].fits_32_bits():
+            by_taskbar.setdefault(overlay["taskbar"], []).append(overlay)
+    elsewhere = [o for o in report.overlays if o["taskbar"] is None]
+    if elsewhere:
+        never = sum(o["rect"] is None for o in elsewhere)
+        notes.append(f"the report lists {len(elsewhere)} overlay windows over no taskbar ({never} never placed), "
+                     f"lines {', '.join(str(o['line']) for o in elsewhere[:5])}{', ...' if len(elsewhere) > 5 else ''}")
+    for handle, overlays in by_taskbar.items():
+        chosen = sorted(overlays, key=stood_over_its_taskbar)[0]
+        r = chosen["rect"]
+        words = [f"seen {handle} {r.left} {r.top} {r.right} {r.bottom} {int(chosen['shown'])}"]
+        if chosen["cloaked"]:
+            words.append("cloaked")
+        if chosen["zorder"]:
+            words.append(f"zorder={chosen['zorder']}")
+        if len(overlays) > 1:
+            words.append(f"others={len(overlays) - 1}")
+        lines.append(" ".join(words))
+    return lines
 
 
 def write_outputs(replay: Replay, folder: str) -> None:
@@ -178,6 +234,9 @@ def main(argv: List[str]) -> int:
     for line in replay.skipped:
         print(f"replay: {terminal_safe(line)}")
     if not replay.scenario.count("\ntaskbar "):
+        # Nothing runs: every note is said here, the first ones telling why.
+        for note in replay.notes:
+            print(f"replay: {terminal_safe(note)}", file=sys.stderr)
         print("replay: the report holds no taskbar section that can be replayed", file=sys.stderr)
         return 1
     return 0

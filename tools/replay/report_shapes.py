@@ -30,17 +30,27 @@ OVERLAYS_HEADINGS = ("-- Окна наложения --", "-- Overlay windows --
 END_LINES = ("== конец отчёта ==", "== end of report ==")
 
 SYSTEM_LINE = re.compile(r"^(Windows|Тема|Theme|Панель задач|Taskbar|Формат|Format|Язык интерфейса|Interface language):( .*)?$")
-KEY_VALUE = re.compile(r"(\w+)=(\S*)")
+KEY_NAME = re.compile(r"^\w+$")
 UI_LANGUAGE_LINE = re.compile(r"^(?:Язык интерфейса|Interface language): ?(\S*)$")
 ACTIVE_LINE = re.compile(r"^  (.*?) class=(.*) " + RECT + r" monitor=" + RECT + r"( maximized)? hkl=" + HEX + r"$")
-LAYOUT_LINE = re.compile(r"^(\* |  )" + HEX + r"  (\S*)  native=(.*)  iso2=(.*)  abbrev=(.*)  display=(.*)$")
+# The start of a layout line; its named fields follow in a fixed order and are
+# found one after the other (layout_fields), never by backtracking.
+LAYOUT_START = re.compile(r"^(\* |  )" + HEX + r"  (\S*)  native=")
+LAYOUT_FIELDS = ("  iso2=", "  abbrev=", "  display=")
 TASKBAR_LINE = re.compile(r"^== (.*) " + HEX + r" " + RECT + r" dpi=(\d+) monitor=" + RECT +
                           r"( primary)? visible=([01]) ==$")
 PROGRAM_LINE = re.compile(r"^(Версия|Version|Папка|Folder|Язык программы|Program language|Автозапуск|Autostart|"
                           r"Экземпляр|Instance): .*$")
-OVERLAY_LINE = re.compile(r"^  " + HEX + r" " + RECT + r" visible=([01]) taskbar=([0-9A-F]{8,16}|\u2014) "
-                          r"zorder=(directly-above|above|below|\u2014)$")
-MORE_OVERLAYS_LINE = re.compile(r"^  \((?:и ещё|and) \d+(?: more)?\)$")
+# An overlay window of the running instance: "visible=" in older reports,
+# "shown=" and "cloaked=" since; "unknown" where the z-order walk ended without
+# an answer; an overlay never placed has no rectangle, taskbar or z-order.
+OVERLAY_LINE = re.compile(r"^  " + HEX + r" " + RECT + r" (?:visible=([01])|shown=([01]) cloaked=([01])) "
+                          r"taskbar=([0-9A-F]{8,16}|\u2014) zorder=(directly-above|above|below|unknown|\u2014)$")
+NEVER_PLACED_LINE = re.compile(r"^  " + HEX + r" never-placed shown=([01]) cloaked=([01])$")
+MORE_OVERLAYS_LINE = re.compile(r"^  \((?:и ещё|and) (\d+)(?: more)?\)$")
+# What every taskbar header looks like whatever its fields hold: a header
+# whose fields cannot be read still ends the section before it.
+HEADER_LIKE = re.compile(r"^== (?:Shell_|.*\bdpi=).* ==$")
 CHILD_LINE = re.compile(r"^  " + HEX + r" parent=" + HEX + r" (.*) " + RECT + r"( hidden)?$")
 # The text segment: every part optional, in its fixed order.
 TEXT_SEGMENT = (r"(?P<seg> font:(?: \"(?P<font>.*?)\")?(?: (?P<size>-?(?:\d+\.\d{6}|nan|inf))pt)?(?: w(?P<weight>-?\d+))?"
@@ -69,9 +79,21 @@ PRIMARY_CLASS = "Shell_TrayWnd"
 SECONDARY_CLASS = "Shell_SecondaryTrayWnd"
 ELLIPSIS = "\u2026"
 MAX_REPORT_TEXT = 100
-# Strings with unescaped quotation marks make the element pattern backtrack;
-# longer lines than any real tree gives are not tried.
-MAX_ELEMENT_LINE = 2048
+# No line of a report the program writes comes near this length; a longer one
+# is not matched at all, whatever its kind.
+MAX_LINE = 2048
+# Strings with unescaped quotation marks make the element pattern backtrack
+# once per reading of its fields: a line with more field separators than a
+# real one could hold (an element's strings rarely hold any) is not tried.
+ELEMENT_SEPARATORS = ('" name="', '" id="', '" fw=')
+MAX_SEPARATORS = 3
+MAX_QUOTES = 64
+# The program writes at most this many element lines per taskbar, its own
+# element included; more are not served to the test desktop.
+MAX_ELEMENTS = 5000
+# Taskbars the test desktop sets up: far more monitors than a real desktop
+# has; every one is a window of the test desktop and an overlay to wait for.
+MAX_TASKBARS = 16
 SAFE_CLASS = re.compile(r"^[A-Za-z0-9_.:#-]{1,127}$")
 LOCALE_NAME = re.compile(r"^([a-z]{2,3})-([A-Z]{2})$")
 THEME_VALUES = ("SystemUsesLightTheme", "AppsUseLightTheme", "ColorPrevalence", "EnableTransparency")
@@ -135,6 +157,8 @@ class Taskbar:
     elements: List[Element] = field(default_factory=list)  # below it, in tree order
     element_missing: bool = False
     closed: bool = False  # its section ended with its blank line
+    unread: List[int] = field(default_factory=list)  # lines of its section that could not be read
+    beyond_budget: int = 0  # element lines past the program's budget
 
 
 @dataclass
@@ -155,6 +179,16 @@ class Report:
     ended: bool = False  # the end line was read
     line_count: int = 0
     cut_mid_line: bool = False  # the last line has no line end
+    encoding: Optional[str] = None  # how the bytes were read when not as the program writes them
+    not_utf8: List[int] = field(default_factory=list)  # lines that are not UTF-8
+    lost_before_taskbars: List[int] = field(default_factory=list)  # unreadable lines before the first taskbar
+    second_report_line: Optional[int] = None  # where a second report in the same file starts
+    open_section: Optional[str] = None  # "system", "active" or "layouts": the file stops inside it
+    primary_lost: bool = False  # the primary taskbar's header could not be read
+    program_section: bool = False  # the running instance's section was read
+    instance_running: Optional[bool] = None
+    overlays_listed: Optional[bool] = None  # True: the overlay list ended whole; False: it was cut
     overlays: List[dict] = field(default_factory=list)  # the running instance's overlay windows
+    overlays_not_listed: int = 0  # the "(and N more)" line's N
     skipped: List[str] = field(default_factory=list)
     notes: List[str] = field(default_factory=list)

@@ -131,33 +131,107 @@ cut_case() {
 }
 cut_case
 
+# The indicator case's report edited as a user's report may arrive
+# (edit_report.py EDIT...), converted, its desktop file edited by the sed
+# script DESKTOP_EDIT when set, and replayed into $work/NAME/replayed.out.
+replay_edited() {
+  local name=$1
+  shift
+  local dir=$work/$name report=$work/indicator/original/appdata/Vornik.Kestrola/diagnostics.txt
+  mkdir -p "$dir"
+  [ -s "$report" ] || { echo "FAIL $name: no report of the indicator case"; failed=1; return 1; }
+  python3 "$root/tools/replay/tests/edit_report.py" "$report" "$dir/report.txt" "$@" || {
+    echo "FAIL $name: the report was not edited"; failed=1; return 1; }
+  python3 "$root/tools/replay/report_replay.py" "$dir/report.txt" "$dir/converted" >/dev/null
+  [ -z "${DESKTOP_EDIT:-}" ] || sed -i -e "$DESKTOP_EDIT" "$dir/converted/desktop.txt"
+  "$root/tools/replay/replay-desktop.sh" "$build" "$dir/converted/monitors.txt" "$dir/converted/scenario.txt" \
+    "$dir/converted/desktop.txt" "$dir/replayed" >"$dir/replayed.out" 2>&1
+  cat "$dir/replayed.out"
+  sed 's/^/note: /' "$dir/converted/notes.txt"
+}
+
+# PASS when the replay of case NAME printed a line matching PATTERN (grep's
+# basic expressions), else FAIL with WHY.
+expect_line() {
+  local name=$1 pattern=$2 why=$3
+  if grep -q -- "$pattern" "$work/$name/replayed.out" "$work/$name/converted/notes.txt" 2>/dev/null; then
+    echo "PASS $name"
+  else
+    echo "FAIL $name: $why"
+    failed=1
+  fi
+}
+
+# The runner on its own: a desktop whose primary taskbar's section is cut
+# (the secondaries' not marked) prints no overlay and no indicator as a result.
+primary_cut_case() {
+  DESKTOP_EDIT='/^taskbar primary1 /s/$/ cut/' replay_edited primary-cut || return
+  local out=$work/primary-cut/replayed.out
+  if ! grep -qx "indicator: not in the report: the report is cut inside the primary taskbar's section" "$out"; then
+    echo "FAIL primary-cut: the indicator read from what is left of the section is printed"
+    failed=1
+  elif grep -q '^overlay .*\[' "$out" ||
+      [ "$(grep -c "^overlay .* not reproduced: the report is cut inside the primary taskbar's section$" "$out")" != 2 ]; then
+    echo "FAIL primary-cut: an overlay is printed as a result"
+    failed=1
+  else
+    echo "PASS primary-cut"
+  fi
+}
+
 # The same report with mixed DPIs (the test desktop has one): the program's
-# own rules give the rectangle for the report's DPIs, said to be computed.
+# own rules give the rectangle for the report's DPIs, said to be computed,
+# and the user's overlay is compared with it, not with the one shown here.
 # The horizontal secondary's 40x60 overlay, its text 24 px wide at DPI 96
 # and 4 px before the tray at 1760: at 144 over a primary at 96 the text is
 # 36 px wide in a 60 px box, 6 px before the tray; at 96 over a primary at
 # 144 it is 16 px wide in a 27 px box.
 mixed_case() {
-  local name=$1 primary=$2 secondary=$3 expected=$4
-  local dir=$work/$name report=$work/indicator/original/appdata/Vornik.Kestrola/diagnostics.txt
-  mkdir -p "$dir"
-  [ -s "$report" ] || { echo "FAIL $name: no report of the indicator case"; failed=1; return; }
-  sed -e "/^== Shell_TrayWnd/s/ dpi=[0-9]* / dpi=$primary /" \
-      -e "/^== Shell_SecondaryTrayWnd/s/ dpi=[0-9]* / dpi=$secondary /" "$report" >"$dir/report.txt"
-  python3 "$root/tools/replay/report_replay.py" "$dir/report.txt" "$dir/converted" >/dev/null
-  "$root/tools/replay/replay-desktop.sh" "$build" "$dir/converted/monitors.txt" "$dir/converted/scenario.txt" \
-    "$dir/converted/desktop.txt" "$dir/replayed" >"$dir/replayed.out" 2>&1
-  cat "$dir/replayed.out"
-  if grep -q "^overlay secondary2 .* the program places it at $expected (computed)" "$dir/replayed.out"; then
-    echo "PASS $name"
-  else
-    echo "FAIL $name: the horizontal secondary's overlay is not computed at $expected"
-    failed=1
-  fi
+  local name=$1 dpis=$2 expected=$3 verdict=$4
+  shift 4
+  replay_edited "$name" "dpi=$dpis" "$@" || return
+  expect_line "$name" "^overlay secondary2 .* the program places it at $expected (computed); the user's: .*, $verdict\$" \
+    "the horizontal secondary's overlay is not computed at $expected and $verdict"
 }
+
 if [ "${KESTROLA_WINE_DPI:-96}" = 96 ]; then
-  mixed_case mixed-secondary-144 96 144 '\[1694,1020 60x60\]'
-  mixed_case mixed-primary-144 144 96 '\[1729,1020 27x60\]'
+  primary_cut_case
+  mixed_case mixed-secondary-144 96,144 '\[1694,1020 60x60\]' differs
+  mixed_case mixed-primary-144 144,96 '\[1729,1020 27x60\]' 'the same' 'user=[1729,1020 27x60]'
+  # A maximized foreground window over the secondaries' monitor, the user's
+  # overlay hidden: Windows hides it for a window without a title bar, which
+  # the report cannot tell; the overlay shown here is not "the same".
+  replay_edited style maximized-over-secondary user-hidden &&
+    expect_line style "^overlay secondary2 .*; depends on the foreground window's style.*; the user's: .* hidden, differs\$" \
+      "the style dependence or the user's hidden overlay is not said"
+  # The overlay list as it may stand: a hidden window listed first over the
+  # horizontal (the one above its taskbar is the user's, the other counted),
+  # and the vertical's overlay below its taskbar, which the user did not see.
+  replay_edited listed hidden-first vertical-below &&
+    expect_line listed "^overlay secondary2 .*; the user's: \[1716,1020 40x60\] (the report lists 1 other overlay window over this taskbar), the same\$" \
+      "the overlay over the horizontal taskbar is not the one the user saw" &&
+    expect_line listed "^overlay secondary1 .*; the user's: .* below its taskbar (not seen by the user), differs\$" \
+      "the vertical's overlay below its taskbar is not said"
+  # The vertical secondary's header redacted by hand (its tray button moved
+  # far left): its section ends the one before, its elements are not
+  # replayed, and the horizontal's overlay, now the only one, stays.
+  replay_edited redacted redact-vertical &&
+    expect_line redacted "^overlay secondary1 .* \[1716,1020 40x60\] .*, the same\$" \
+      "the horizontal secondary's overlay is not reproduced"
+else
+  # A report of a desktop at 96 whose horizontal secondary has no tray
+  # element, replayed at another DPI: its computed overlay stands the
+  # report's 8 px tray margin (not the test desktop's) before the far edge,
+  # 40 px wide and 4 px before 1912, where the user had it.
+  replay_edited margin dpi=96,96 no-tray 'user=[1868,1020 40x60]' &&
+    expect_line margin "^overlay secondary2 .* the program places it at \[1868,1020 40x60\] (computed); the user's: .*, the same\$" \
+      "the computed overlay does not use the report's tray margin"
+  # Its tray 45 px from the taskbar's left edge: the 40 px overlay fits
+  # there with the 4 px gap of the report's 96 DPI, not with this desktop's
+  # wider gap (6 px at 144).
+  replay_edited room dpi=96,96 tray-at=1005 'user=[961,1020 40x60]' &&
+    expect_line room "^no overlay on secondary2 .*: no room at the test desktop's DPI (${KESTROLA_WINE_DPI:-}); .* the program places it at \[961,1020 40x60\] (computed); the user's: .*, the same\$" \
+      "the overlay that fits at the report's DPI is not computed"
 fi
 
 run_case label-light 1 "taskbar primary primary rect=0,1032,960,1080 theme=light
