@@ -17,7 +17,9 @@ using namespace testsupport;
 
 namespace {
 
-constexpr DWORD kProbeMs = 60000;
+// Longer than any wait a probe command is given here, so that a command that
+// fails reports why before it would be stopped.
+constexpr DWORD kProbeMs = 180000;
 
 struct ProbeResult {
     DWORD code = 0xFFFFFFFF;
