@@ -1,6 +1,7 @@
 # GoogleTest for the native tests: the sources of Debian's googletest package
-# where they are, else an installed GoogleTest, else the pinned release,
-# downloaded at configure time and checked against its hash.
+# where they are, else an installed GoogleTest, else the pinned release's tag
+# archive (1.14.0 has no release asset), downloaded at configure time and
+# checked against its hash.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 # The tests link the C runtime the compiler picks by default (MSVC: the DLL).
@@ -16,7 +17,7 @@ if(GTest_FOUND)
 endif()
 include(FetchContent)
 FetchContent_Declare(googletest
-  URL https://github.com/google/googletest/releases/download/v1.14.0/googletest-1.14.0.tar.gz
+  URL https://github.com/google/googletest/archive/refs/tags/v1.14.0.tar.gz
   URL_HASH SHA256=8ad598c73ad796e0d8280b082cebd82a630d73e73cd3c70057938a6501bba5d7)
 message(STATUS "GoogleTest: release 1.14.0, downloaded")
 FetchContent_MakeAvailable(googletest)

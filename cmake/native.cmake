@@ -1,10 +1,10 @@
 # Native build: the platform-free decisions, tested with GoogleTest under
 # AddressSanitizer and UndefinedBehaviorSanitizer (with MSVC, on a Windows
-# host: the same tests at warning level 4, no sanitizers).
+# host: the same tests at warning level 4, warnings as errors, no sanitizers).
 enable_testing()
 
 if(MSVC)
-  add_compile_options(/W4 /utf-8)
+  add_compile_options(/W4 /WX /utf-8)
 else()
   set(SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_compile_options(-Wall -Wextra -Werror -g ${SANITIZE})

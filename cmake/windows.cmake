@@ -4,10 +4,11 @@
 enable_testing()
 
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-# Warnings stop the build only with the compiler the project's checks build
-# with (Debian's mingw-w64 g++, cross-compiling; `make test-clang` turns them
-# on for clang); another compiler's first findings are shown, not fatal.
-if(MINGW AND CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# Warnings stop the build with the compilers the project's checks build with
+# (Debian's mingw-w64 g++, cross-compiling, and MSVC on the hosted runners;
+# `make test-clang` turns them on for clang); another compiler's first
+# findings (an MSYS2 g++) are shown, not fatal.
+if(MSVC OR (MINGW AND CMAKE_CROSSCOMPILING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
   set(_warnings_are_errors ON)
 else()
   set(_warnings_are_errors OFF)

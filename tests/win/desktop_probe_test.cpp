@@ -10,13 +10,16 @@
 #include "base/app_identity.h"
 #include "support/fake_shell.h"
 #include "support/files.h"
+#include "support/installed_layout_key.h"
 #include "support/process.h"
 
 using namespace testsupport;
 
 namespace {
 
-constexpr DWORD kProbeMs = 60000;
+// Longer than any wait a probe command is given here, so that a command that
+// fails reports why before it would be stopped.
+constexpr DWORD kProbeMs = 180000;
 
 struct ProbeResult {
     DWORD code = 0xFFFFFFFF;
@@ -69,6 +72,17 @@ ProbeResult RunProbe(const std::wstring& arguments, const std::vector<std::wstri
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+HWND FindOverlayWindow() {
+    const HWND instance = FindWindowW(kMainWindowClass, kAppTitle);
+    DWORD pid = 0;
+    if (instance) GetWindowThreadProcessId(instance, &pid);
+    const std::vector<HWND> overlays = pid ? FindTopLevelWindows(pid, L"Vornik.Kestrola.Overlay", nullptr)
+                                           : std::vector<HWND>{};
+    for (HWND overlay : overlays)
+        if (IsWindowVisible(overlay)) return overlay;
+    return nullptr;
+}
+
 // A program left running by a failed test is stopped with it.
 struct InstanceGuard {
     ~InstanceGuard() {
@@ -96,6 +110,9 @@ TEST(DesktopProbe, StartAliveScreenshotDumpAndQuitOnTheProgram) {
 
     step = RunProbe(L"gone 1");
     EXPECT_EQ(step.code, 1u) << "it runs: " << step.output;
+    // The overlay comes when the program has read the taskbars, which takes
+    // long on a busy machine: waited for, then listed by the watch.
+    EXPECT_TRUE(WaitUntil([] { return FindOverlayWindow() != nullptr; }, 60000));
     step = RunProbe(L"alive 2");
     EXPECT_EQ(step.code, 0u) << step.output;
     EXPECT_TRUE(Contains(step.output, "overlay at [")) << "the standard desktop has secondary taskbars: " << step.output;
@@ -126,6 +143,105 @@ TEST(DesktopProbe, StartAliveScreenshotDumpAndQuitOnTheProgram) {
     EXPECT_EQ(step.code, 0u) << step.output;
     step = RunProbe(L"quit");
     EXPECT_EQ(step.code, 1u) << "no instance is left to quit: " << step.output;
+}
+
+// The primary taskbar alone: the stand-in the probe starts is the only
+// secondary taskbar.
+std::wstring PrimaryOnly(const std::wstring& scenario) { return scenario.substr(0, scenario.find(L"taskbar secondary")); }
+
+// The indicator's wait: found with its lines on a Windows 11-style tray; said
+// to be missing, without failing, where the tray has no SystemTrayIcon button
+// (a Windows 10-style taskbar); a failure where tray buttons stand but none
+// holds a letter.
+TEST(DesktopProbe, IndicatorWaitTellsTheShellsApart) {
+    fakeshell::DoubleRegistration registration;
+    ASSERT_TRUE(registration.ok());
+    const std::wstring standard = PrimaryOnly(fakeshell::StandardScenario());
+    std::wstring noLetter = standard;
+    noLetter.replace(noLetter.find(L"name=\"ENG\""), 10, L"name=\"123\"");
+    const std::wstring windows10Style = L"taskbar primary primary rect=0,1032,1920,1080\n"
+                                        L"  element class=ToolbarWindow32 id=1504 type=toolbar rect=600,1032,1500,1080\n";
+    const struct {
+        const wchar_t* name;
+        std::wstring scenario;
+        const wchar_t* seconds;
+        DWORD code;
+        const char* says;
+    } cases[] = {
+        {L"Windows 11 tray", standard, L"60", 0, "\"ENG\" [1737,1046 30x20]"},
+        {L"tray without a letter", noLetter, L"2", 1, "none holds text with a letter"},
+        {L"Windows 10-style taskbar", windows10Style, L"2", 0, "a Windows 10-style taskbar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeshell::FakeShell shell;
+        ASSERT_TRUE(shell.Start(c.scenario)) << shell.LastError();
+        const ProbeResult step = RunProbe(std::wstring(L"indicator ") + c.seconds);
+        EXPECT_EQ(step.code, c.code) << step.output;
+        EXPECT_TRUE(Contains(step.output, c.says)) << step.output;
+    }
+}
+
+// The stand-in taskbar is closed with the test, pass or fail.
+struct StandInGuard {
+    ~StandInGuard() { RunProbe(L"standin stop"); }
+};
+
+// The real desktop's sequence on the test desktop: a stand-in secondary
+// taskbar beside the primary one, the program's copy over it where its
+// placement puts it (worked out here by hand: the indicator button is 48 px
+// wide, the stand-in has no tray, so the copy ends 8 + 4 px before its right
+// edge), the copy's text pixels, a click that switches the layout of the
+// probe's window in front, and the report listing the overlay.
+TEST(DesktopProbe, StandInTaskbarCarriesACopyThatMatchesAndSwitches) {
+    fakeshell::DoubleRegistration registration;
+    ASSERT_TRUE(registration.ok());
+    InstalledLayoutKey russian(L"04190419", L"KBDRU.DLL");
+    ASSERT_TRUE(russian.ok());
+    fakeshell::FakeShell shell;
+    ASSERT_TRUE(shell.Start(PrimaryOnly(fakeshell::StandardScenario()))) << shell.LastError();
+    ScratchFolder work(TempFolder() + L"\\standin_" + std::to_wstring(GetCurrentProcessId()));
+    ASSERT_TRUE(work.ok());
+    const std::vector<std::wstring> appData{L"APPDATA=" + work.path()};
+    InstanceGuard program;
+    StandInGuard standIn;
+
+    ProbeResult step = RunProbe(L"overlay 1");
+    EXPECT_EQ(step.code, 1u) << "no stand-in yet: " << step.output;
+    step = RunProbe(L"standin top");
+    ASSERT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "Shell_SecondaryTrayWnd at [0,0 1920x48] dpi=96")) << step.output;
+    step = RunProbe(L"standin top");
+    EXPECT_EQ(step.code, 1u) << "one stand-in at a time: " << step.output;
+
+    step = RunProbe(L"start \"" + ProgramPath() + L"\"", appData);
+    ASSERT_EQ(step.code, 0u) << step.output;
+    step = RunProbe(L"overlay 60");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "at [1860,0 48x48] over the stand-in [0,0 1920x48]")) << step.output;
+    EXPECT_TRUE(Contains(step.output, "where the program's placement puts")) << step.output;
+
+    step = RunProbe(L"pixels 60");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "repeats the original's text pixels")) << step.output;
+
+    step = RunProbe(L"click 30");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "asked for 04190419")) << step.output;
+
+    step = RunProbe(L"dump \"" + ProgramPath() + L"\" \"" + (work / L"out") + L"\"", appData);
+    EXPECT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "the report lists the overlay")) << step.output;
+
+    step = RunProbe(L"quit");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    step = RunProbe(L"overlay 1");
+    EXPECT_EQ(step.code, 1u) << "the program has quit: " << step.output;
+    step = RunProbe(L"click 1");
+    EXPECT_EQ(step.code, 1u) << "nothing to click: " << step.output;
+    step = RunProbe(L"standin stop");
+    EXPECT_EQ(step.code, 0u) << step.output;
+    EXPECT_TRUE(Contains(step.output, "ended")) << step.output;
 }
 
 // The program's own error box (here: no UI Automation client) fails the

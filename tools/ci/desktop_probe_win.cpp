@@ -9,6 +9,14 @@
 //   desktop_probe gone SECONDS           no instance runs (within SECONDS)
 //   desktop_probe screenshot FILE.bmp    the whole virtual screen
 //   desktop_probe serve DIR PORTFILE [SECONDS]   HTTP GET of DIR's files
+//   desktop_probe indicator SECONDS      the primary taskbar shows the input indicator
+//   desktop_probe standin EDGE           a stand-in secondary taskbar (top, bottom,
+//                                        left, right) that stays until `standin stop`
+//   desktop_probe overlay SECONDS        the program's overlay over the stand-in: visible,
+//                                        directly above it, where its placement puts it
+//   desktop_probe pixels SECONDS         the copy's text pixels against the original's
+//   desktop_probe click SECONDS          a click on the overlay switches the layout of
+//                                        the probe's window in front, which stays in front
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
@@ -46,7 +54,8 @@ void MakeDpiAware() {
 
 int Usage() {
     std::fputws(L"usage: desktop_probe start EXE | alive SECONDS | dump EXE OUTDIR | quit | gone SECONDS |\n"
-                L"       screenshot FILE.bmp | serve DIR PORTFILE [SECONDS]\n",
+                L"       screenshot FILE.bmp | serve DIR PORTFILE [SECONDS] | indicator SECONDS |\n"
+                L"       standin top|bottom|left|right|stop | overlay SECONDS | pixels SECONDS | click SECONDS\n",
                 stderr);
     return 2;
 }
@@ -66,5 +75,17 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"serve" && (argc == 4 || argc == 5)) {
         return probe::ServeFiles(argv[2], argv[3], argc == 5 ? std::wcstoul(argv[4], nullptr, 10) : 900);
     }
+    if (command == L"indicator" && argc == 3) return probe::WaitForIndicator(std::wcstoul(argv[2], nullptr, 10));
+    if (command == L"standin" && argc == 3) {
+        if (std::wstring(argv[2]) == L"stop") return probe::StopStandIn();
+        const int started = probe::StartStandIn(argv[2]);
+        if (started != 2) return started;
+    }
+    if (command == L"standin-window" && argc == 4) {
+        return probe::RunStandInWindow(argv[2], static_cast<COLORREF>(std::wcstoul(argv[3], nullptr, 16)));
+    }
+    if (command == L"overlay" && argc == 3) return probe::CheckOverlay(std::wcstoul(argv[2], nullptr, 10));
+    if (command == L"pixels" && argc == 3) return probe::CompareTextPixels(std::wcstoul(argv[2], nullptr, 10));
+    if (command == L"click" && argc == 3) return probe::CheckClick(std::wcstoul(argv[2], nullptr, 10));
     return Usage();
 }

@@ -1,5 +1,6 @@
 // Start, watch, dump and quit the real program the way a user's desktop runs
 // it: found through its hidden instance window, stopped with its quit message.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,45 +15,11 @@ constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kQuitTimeoutMs = 15000;
 constexpr DWORD kDumpTimeoutMs = 120000;
 constexpr DWORD kNotepadTimeoutMs = 15000;
-constexpr wchar_t kOverlayClass[] = L"Vornik.Kestrola.Overlay";
-
-HWND InstanceWindow() { return FindWindowW(kMainWindowClass, kAppTitle); }
-
-DWORD WindowProcess(HWND window) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    return pid;
-}
 
 std::wstring WindowText(HWND window) {
     wchar_t text[512] = {};
     GetWindowTextW(window, text, 512);
     return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-// Visible top-level windows of one process with the given class.
-std::vector<HWND> VisibleWindows(DWORD pid, const wchar_t* className) {
-    struct Search {
-        DWORD pid;
-        const wchar_t* className;
-        std::vector<HWND> found;
-    } search{pid, className, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            if (IsWindowVisible(window) && WindowProcess(window) == s.pid && ClassOf(window) == s.className) {
-                s.found.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 UniqueKernelHandle Launch(const std::wstring& exe, const std::wstring& arguments) {
@@ -94,7 +61,93 @@ void SayMessageBox(HWND box) {
     Say(L"FAIL: it shows a message box: \"%ls\": \"%ls\"", WindowText(box).c_str(), text);
 }
 
+std::string ReadBytes(const std::wstring& path) {
+    std::string content;
+    UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        return content;
+    }
+    char buffer[65536];
+    for (DWORD got = 0; ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0;)
+        content.append(buffer, got);
+    return content;
+}
+
+std::string Hex(HWND window) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%08llX",
+                  static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)));
+    return text;
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// With a stand-in taskbar and its overlay up, the report's program section
+// lists that overlay, directly above the stand-in.
+bool ReportListsStandInOverlay(const std::wstring& report) {
+    const HWND standIn = FindStandIn();
+    const HWND overlay = standIn ? OverlayOver(standIn) : nullptr;
+    if (!overlay) return true;
+    const std::string line = Hex(overlay) + " [";
+    const std::string tail = "visible=1 taskbar=" + Hex(standIn) + " zorder=directly-above";
+    const std::string text = ReadBytes(report);
+    const size_t at = text.find(line);
+    const size_t end = at == std::string::npos ? at : text.find('\n', at);
+    if (at == std::string::npos || text.substr(at, end - at).find(tail) == std::string::npos) {
+        Say(L"FAIL: the report does not list the overlay %ls over the stand-in as \"%ls\"", Wide(Hex(overlay)).c_str(),
+            Wide(tail).c_str());
+        return false;
+    }
+    Say(L"ok: the report lists the overlay %ls over the stand-in, directly above it", Wide(Hex(overlay)).c_str());
+    return true;
+}
+
 }  // namespace
+
+HWND InstanceWindow() { return FindWindowW(kMainWindowClass, kAppTitle); }
+
+DWORD WindowProcess(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::vector<HWND> VisibleWindows(DWORD pid, const wchar_t* className) {
+    struct Search {
+        DWORD pid;
+        const wchar_t* className;
+        std::vector<HWND> found;
+    } search{pid, className, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            if (IsWindowVisible(window) && WindowProcess(window) == s.pid && ClassOf(window) == s.className) {
+                s.found.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND OverlayOver(HWND taskbar) {
+    const HWND instance = InstanceWindow();
+    RECT bar{};
+    if (!instance || !GetWindowRect(taskbar, &bar)) return nullptr;
+    for (HWND overlay : VisibleWindows(WindowProcess(instance), kOverlayClass)) {
+        RECT r{}, common{};
+        if (GetWindowRect(overlay, &r) && IntersectRect(&common, &r, &bar)) return overlay;
+    }
+    return nullptr;
+}
 
 int StartProgram(const std::wstring& exe) {
     if (InstanceWindow()) {
@@ -198,6 +251,7 @@ int RunDump(const std::wstring& exe, const std::wstring& outDir) {
         return 1;
     }
     Say(L"ok: --dump ended with exit code 0; report copied to %ls", copy.c_str());
+    if (!ReportListsStandInOverlay(copy)) return 1;
     // It opens the report in Notepad; close that window (any process).
     HWND notepad = nullptr;
     WaitFor(
