@@ -111,8 +111,10 @@ TEST_F(Dump, OverlayLinesSayWhereEachWindowStandsUpToTheirCap) {
     TestWindowClass overlayClass(kOverlayWindowClass), taskbarClass(L"Shell_SecondaryTrayWnd"),
         otherClass(kChildClass);
     ASSERT_TRUE(overlayClass.ok() && taskbarClass.ok() && otherClass.ok());
+    // Three taskbars side by side along the bottom of the monitor.
     const RECT monitor = PrimaryMonitorRect();
     const int top = monitor.bottom - 40;
+    const int third = (monitor.right - monitor.left) / 3;
     std::vector<UniqueWindow> windows;
     const auto make = [&](const wchar_t* className, int left, int y, int width, int height, bool shown) {
         windows.emplace_back(CreateWindowExW(WS_EX_NOACTIVATE, className, L"", WS_POPUP, left, y, width, height,
@@ -120,10 +122,10 @@ TEST_F(Dump, OverlayLinesSayWhereEachWindowStandsUpToTheirCap) {
         if (shown) ShowWindow(windows.back().get(), SW_SHOWNOACTIVATE);
         return windows.back().get();
     };
-    const HWND taskbarA = make(L"Shell_SecondaryTrayWnd", monitor.left, top, 600, 40, true);
-    const HWND taskbarB = make(L"Shell_SecondaryTrayWnd", monitor.left + 600, top, 600, 40, true);
-    const HWND taskbarC = make(L"Shell_SecondaryTrayWnd", monitor.left + 1200, top, 600, 40, true);
-    const HWND between = make(kChildClass, monitor.left + 700, top - 200, 100, 100, true);
+    const HWND taskbarA = make(L"Shell_SecondaryTrayWnd", monitor.left, top, third, 40, true);
+    const HWND taskbarB = make(L"Shell_SecondaryTrayWnd", monitor.left + third, top, third, 40, true);
+    const HWND taskbarC = make(L"Shell_SecondaryTrayWnd", monitor.left + 2 * third, top, third, 40, true);
+    const HWND between = make(kChildClass, monitor.left + third + 100, top - 200, 100, 100, true);
 
     struct Listed {
         HWND window;
@@ -137,8 +139,8 @@ TEST_F(Dump, OverlayLinesSayWhereEachWindowStandsUpToTheirCap) {
         return window;
     };
     const HWND directly = overlay(monitor.left + 10, true, L"");
-    const HWND above = overlay(monitor.left + 610, true, L"");
-    const HWND below = overlay(monitor.left + 1210, false, L"");
+    const HWND above = overlay(monitor.left + third + 10, true, L"");
+    const HWND below = overlay(monitor.left + 2 * third + 10, false, L"");
     listed[0].tail += L"taskbar=" + Hex(taskbarA) + L" zorder=directly-above";
     listed[1].tail += L"taskbar=" + Hex(taskbarB) + L" zorder=above";
     listed[2].tail += L"taskbar=" + Hex(taskbarC) + L" zorder=below";
