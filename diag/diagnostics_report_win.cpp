@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/unique_handle.h"
-#include "diag/program_lines.h"
+#include "diag/report_assembly.h"
 #include "diag/report_lines.h"
 #include "diag/report_sections_win.h"
 #include "layout/keyboard_layout.h"
@@ -103,26 +103,23 @@ void WriteLayoutsSection(DiagnosticsReport& report, HKL activeLayout) {
 
 bool WriteDiagnosticsReport() {
     DiagnosticsReport report;
-    report.AppendLine(kReportTitle);
-    WriteSystemSection(report);
-    WriteActiveWindowSection(report);
-    WriteLayoutsSection(report, ReportActiveLayout());
-
-    // However much the taskbars hold, the program section and the end line
-    // still fit.
-    const size_t limit = report.limitUnits;
-    report.limitUnits = limit - kProgramSectionUnits;
     ComPtr<IUIAutomation> automation;
     ComPtr<IUIAutomationTreeWalker> walker;
-    if (CreateAutomation(automation) && SUCCEEDED(automation->get_RawViewWalker(&walker)) && walker) {
-        WriteTaskbarSections(report, automation.Get(), walker.Get());
-    } else {
-        report.AppendLine(kAutomationUnavailableLine);
-        report.AppendLine(L"");
-    }
-    report.limitUnits = limit;
-    WriteProgramSection(report);
-    report.AppendLine(kEndOfReportLine);
+    const auto head = [](DiagnosticsReport& r) {
+        r.AppendLine(kReportTitle);
+        WriteSystemSection(r);
+        WriteActiveWindowSection(r);
+        WriteLayoutsSection(r, ReportActiveLayout());
+    };
+    const auto taskbars = [&](DiagnosticsReport& r) {
+        if (CreateAutomation(automation) && SUCCEEDED(automation->get_RawViewWalker(&walker)) && walker) {
+            WriteTaskbarSections(r, automation.Get(), walker.Get());
+        } else {
+            r.AppendLine(kAutomationUnavailableLine);
+            r.AppendLine(L"");
+        }
+    };
+    AssembleReport(report, {head, taskbars, WriteProgramSection});
 
     const std::wstring path = DiagnosticsReportPath();
     const size_t slash = path.rfind(L'\\');

@@ -21,6 +21,8 @@ const wchar_t* OrderText(OverlayOrder order) {
             return L"above";
         case OverlayOrder::Below:
             return L"below";
+        case OverlayOrder::Unknown:
+            return L"unknown";
         case OverlayOrder::NoTaskbar:
             break;
     }
@@ -33,10 +35,19 @@ std::wstring AutostartText(const std::optional<bool>& namesThisCopy) {
 }
 }  // namespace
 
+bool IsCloaked(bool read, uint32_t cloakedValue) { return read && cloakedValue != 0; }
+
+bool NeverPlaced(const ReportRect& r) {
+    return r.left == kOverlayInitialRect.left && r.top == kOverlayInitialRect.top &&
+           r.right == kOverlayInitialRect.right && r.bottom == kOverlayInitialRect.bottom;
+}
+
 std::wstring OverlayWindowLine(const OverlayWindowValues& o) {
-    return L"  " + FormatHex(o.handle) + L" " + FormatRect(o.rect) + L" visible=" + (o.visible ? L"1" : L"0") +
-           L" taskbar=" + (o.taskbar ? FormatHex(*o.taskbar) : std::wstring(kMissingValue)) + L" zorder=" +
-           OrderText(o.order);
+    const std::wstring states =
+        std::wstring(L" shown=") + (o.shown ? L"1" : L"0") + L" cloaked=" + (o.cloaked ? L"1" : L"0");
+    if (NeverPlaced(o.rect)) return L"  " + FormatHex(o.handle) + L" never-placed" + states;
+    return L"  " + FormatHex(o.handle) + L" " + FormatRect(o.rect) + states + L" taskbar=" +
+           (o.taskbar ? FormatHex(*o.taskbar) : std::wstring(kMissingValue)) + L" zorder=" + OrderText(o.order);
 }
 
 void AppendProgramSection(DiagnosticsReport& report, const ProgramValues& p,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diag/report_text.h"
+#include "diag/zorder_walk.h"
 
 // The report's last section: the program itself (version, folder, settings,
 // a running instance) and the overlay windows of that instance, as the user
@@ -36,16 +37,25 @@ struct ProgramValues {
     bool instanceRunning = false;
 };
 
-// Where an overlay stands in the z-order against its taskbar.
-enum class OverlayOrder : uint8_t { DirectlyAbove, Above, Below, NoTaskbar };
+// The rectangle an overlay window is created with (overlay/overlay_win.cpp)
+// and keeps until its first placement over its taskbar.
+inline constexpr ReportRect kOverlayInitialRect{0, 0, 1, 1};
 
 struct OverlayWindowValues {
     uint64_t handle = 0;
     ReportRect rect;
-    bool visible = false;
+    bool shown = false;    // the window's own visible flag
+    bool cloaked = false;  // hidden by the desktop window manager all the same
     std::optional<uint64_t> taskbar;  // the secondary taskbar on its monitor
     OverlayOrder order = OverlayOrder::NoTaskbar;
 };
+
+// The window manager's cloaked value as read: a read that failed (a system
+// without it) counts as not cloaked.
+bool IsCloaked(bool read, uint32_t cloakedValue);
+// Still at its initial rectangle: the overlay was never placed, and its
+// taskbar and z-order say nothing.
+bool NeverPlaced(const ReportRect& rect);
 
 // The program section, its overlay lines (the first kMaxOverlayLines of
 // `overlays`, then how many of `overlayCount` windows are not listed) and the

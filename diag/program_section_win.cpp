@@ -3,20 +3,49 @@
 #include <vector>
 
 #include "base/app_identity.h"
+#include "base/unique_handle.h"
 #include "diag/install_judgement_win.h"
 #include "diag/program_lines.h"
 #include "diag/report_sections_win.h"
 #include "kestrola_version.h"
-#include "overlay/overlay.h"
 #include "settings/autostart.h"
 #include "settings/registry_text_win.h"
 #include "settings/ui_language_choice.h"
 
 namespace {
-// Taskbars and z-order steps looked at per overlay; any program can own
-// windows of these classes.
+// Taskbars looked at per overlay; any program can own windows of their class.
 constexpr int kMaxTaskbars = 64;
-constexpr int kMaxZOrderSteps = 512;
+constexpr DWORD kCloakedAttribute = 14;  // DWMWA_CLOAKED
+
+struct ModuleTraits {
+    using Type = HMODULE;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type module) { FreeLibrary(module); }
+};
+
+// The window manager's cloaking, read through dwmapi loaded from the system
+// folder for the report alone, so that the program's start imports nothing
+// more. Where it cannot be loaded or read, nothing counts as cloaked.
+class CloakReader {
+public:
+    CloakReader() : dwmapi_(LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        if (dwmapi_) {
+            getAttribute_ = reinterpret_cast<GetAttribute>(
+                reinterpret_cast<void*>(GetProcAddress(dwmapi_.get(), "DwmGetWindowAttribute")));
+        }
+    }
+    bool Cloaked(HWND window) const {
+        DWORD value = 0;
+        const bool read =
+            getAttribute_ && SUCCEEDED(getAttribute_(window, kCloakedAttribute, &value, sizeof value));
+        return IsCloaked(read, value);
+    }
+
+private:
+    using GetAttribute = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    UniqueHandle<ModuleTraits> dwmapi_;
+    GetAttribute getAttribute_ = nullptr;
+};
 
 std::wstring Widen(const char* ascii) {
     std::wstring text;
@@ -66,35 +95,39 @@ HWND TaskbarOf(HWND overlay, const RECT& overlayRect) {
     return found;
 }
 
-OverlayOrder OrderAgainst(HWND overlay, HWND taskbar) {
-    if (GetWindow(taskbar, GW_HWNDPREV) == overlay) return OverlayOrder::DirectlyAbove;
-    HWND above = GetWindow(overlay, GW_HWNDPREV);
-    for (int step = 0; above && step < kMaxZOrderSteps; ++step, above = GetWindow(above, GW_HWNDPREV))
-        if (above == taskbar) return OverlayOrder::Below;
-    return OverlayOrder::Above;
+uint64_t Handle(HWND window) { return reinterpret_cast<uintptr_t>(window); }
+
+// A null answer is the top of the z-order while the window still exists.
+WindowAbove WindowAboveOf(uint64_t handle) {
+    const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
+    if (const HWND above = GetWindow(window, GW_HWNDPREV)) return {WindowAbove::Kind::Window, Handle(above)};
+    return {IsWindow(window) ? WindowAbove::Kind::Top : WindowAbove::Kind::Failed, 0};
 }
 
-OverlayWindowValues ReadOverlayValues(HWND overlay) {
+OverlayWindowValues ReadOverlayValues(HWND overlay, const CloakReader& cloaking) {
     OverlayWindowValues v;
-    v.handle = reinterpret_cast<uintptr_t>(overlay);
+    v.handle = Handle(overlay);
     RECT rect = {};
     GetWindowRect(overlay, &rect);
     v.rect = {rect.left, rect.top, rect.right, rect.bottom};
-    v.visible = IsWindowVisible(overlay) != FALSE;
+    v.shown = IsWindowVisible(overlay) != FALSE;
+    v.cloaked = cloaking.Cloaked(overlay);
+    if (NeverPlaced(v.rect)) return v;
     if (const HWND taskbar = TaskbarOf(overlay, rect)) {
-        v.taskbar = reinterpret_cast<uintptr_t>(taskbar);
-        v.order = OrderAgainst(overlay, taskbar);
+        v.taskbar = Handle(taskbar);
+        v.order = OrderAgainstTaskbar(v.handle, *v.taskbar, WindowAboveOf);
     }
     return v;
 }
 }  // namespace
 
 void WriteProgramSection(DiagnosticsReport& report) {
+    const CloakReader cloaking;
     std::vector<OverlayWindowValues> overlays;
     size_t count = 0;
     HWND overlay = nullptr;
     while ((overlay = FindWindowExW(nullptr, overlay, kOverlayWindowClass, nullptr)) != nullptr) {
-        if (++count <= kMaxOverlayLines) overlays.push_back(ReadOverlayValues(overlay));
+        if (++count <= kMaxOverlayLines) overlays.push_back(ReadOverlayValues(overlay, cloaking));
     }
     AppendProgramSection(report, ReadProgramValues(), overlays, count);
 }

@@ -76,7 +76,7 @@ std::wstring ControlTypeName(int32_t controlType) {
 }
 
 std::wstring FontNameText(const std::wstring& fontName) {
-    return L" " + Quoted(SanitizeReportText(std::wstring_view(fontName).substr(0, fontName.find(L'\0'))));
+    return L" " + Quoted(SanitizeQuotedText(std::wstring_view(fontName).substr(0, fontName.find(L'\0'))));
 }
 
 std::wstring FontSizeText(double points) {
@@ -97,13 +97,13 @@ std::wstring TextSegment(const TextAttributes& a) {
     if (a.fontSize) segment += FontSizeText(*a.fontSize);
     if (a.fontWeight) segment += FontWeightText(*a.fontWeight);
     if (a.color) segment += ColorText(*a.color);
-    if (a.text) segment += L" text=" + Quoted(SanitizeReportText(*a.text));
+    if (a.text) segment += L" text=" + Quoted(SanitizeQuotedText(*a.text));
     return segment;
 }
 
 std::wstring ElementLine(int depth, const ElementValues& v, const std::wstring& textSegment) {
     return std::wstring(2 * (static_cast<size_t>(depth) + 1), L' ') + ControlTypeName(v.controlType) + L" class=" +
-           Quoted(SanitizeReportText(v.className)) + L" name=" + Quoted(SanitizeReportText(v.name)) + L" id=" +
-           Quoted(SanitizeReportText(v.automationId)) + L" fw=" + SanitizeReportText(v.frameworkId) + L" " +
+           Quoted(SanitizeQuotedText(v.className)) + L" name=" + Quoted(SanitizeQuotedText(v.name)) + L" id=" +
+           Quoted(SanitizeQuotedText(v.automationId)) + L" fw=" + SanitizeBareText(v.frameworkId) + L" " +
            FormatRect(v.rect) + (v.offscreen ? L" offscreen" : L"") + textSegment;
 }

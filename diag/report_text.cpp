@@ -21,6 +21,23 @@ bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool BreaksLine(wchar_t unit) {
     return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029;
 }
+
+// The marks, embeddings, overrides and isolates of the bidirectional
+// algorithm: in an editor they reorder the rest of the line, so a value could
+// be read as another or seem to stand in another field. They are dropped, not
+// made spaces: the shell puts marks into names (a left-to-right mark before
+// an indicator's "ENG"), the program's reader ignores them, and a space in
+// their place would be read as part of the text.
+bool ReordersLine(wchar_t unit) {
+    return unit == 0x061C || unit == 0x200E || unit == 0x200F || (unit >= 0x202A && unit <= 0x202E) ||
+           (unit >= 0x2066 && unit <= 0x2069);
+}
+
+// What a reader of the report takes for the blank between two fields.
+bool IsBlank(wchar_t unit) {
+    return unit == 0x20 || unit == 0xA0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x202F ||
+           unit == 0x205F || unit == 0x3000;
+}
 }  // namespace
 
 std::wstring_view SectionEndLine(SectionEnd end) {
@@ -79,7 +96,11 @@ bool DiagnosticsReport::AppendLine(std::wstring_view line) {
         spare = kClosingUnits;
     }
     if (limit < spare || !text.AppendLine(line, spare, limit - spare)) {
-        if (inSection_) EndTaskbarSection(SectionEnd::OutOfRoom);
+        if (inSection_) {
+            EndTaskbarSection(SectionEnd::OutOfRoom);
+        } else {
+            whole_ = false;
+        }
         return false;
     }
     return true;
@@ -87,6 +108,7 @@ bool DiagnosticsReport::AppendLine(std::wstring_view line) {
 
 void DiagnosticsReport::BeginTaskbarSection(size_t budgetUnits) {
     inSection_ = true;
+    sectionStart_ = text.size();
     sectionEnd_ = SectionEnd::Complete;
     sectionLimit_ = budgetUnits > SIZE_MAX - text.size() ? SIZE_MAX : text.size() + budgetUnits;
 }
@@ -96,8 +118,13 @@ void DiagnosticsReport::EndTaskbarSection(SectionEnd why) {
 }
 
 void DiagnosticsReport::CloseTaskbarSection() {
-    if (TaskbarSectionEnded()) text.AppendLineWithoutGrowing(SectionEndLine(sectionEnd_));
-    text.AppendLineWithoutGrowing(L"");
+    if (text.size() == sectionStart_) {
+        // Not even its header: a notice alone would belong to no taskbar.
+        whole_ = false;
+    } else {
+        if (TaskbarSectionEnded() && !text.AppendLineWithoutGrowing(SectionEndLine(sectionEnd_))) whole_ = false;
+        if (!text.AppendLineWithoutGrowing(L"")) whole_ = false;
+    }
     inSection_ = false;
     sectionEnd_ = SectionEnd::Complete;
 }
@@ -120,15 +147,20 @@ std::wstring FormatHex(uint64_t value) {
 }
 
 std::wstring CleanReportText(std::wstring_view text) {
-    std::wstring clean(text);
-    for (size_t i = 0; i < clean.size(); ++i) {
-        const wchar_t unit = clean[i];
+    std::wstring clean;
+    clean.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t unit = text[i];
+        if (ReordersLine(unit)) continue;
         if (BreaksLine(unit)) {
-            clean[i] = L' ';
-        } else if (IsHighSurrogate(unit) && i + 1 < clean.size() && IsLowSurrogate(clean[i + 1])) {
-            ++i;  // a whole pair
+            clean += L' ';
+        } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            clean += text.substr(i, 2);  // a whole pair
+            ++i;
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            clean[i] = L'\uFFFD';
+            clean += L'\uFFFD';
+        } else {
+            clean += unit;
         }
     }
     return clean;
@@ -139,6 +171,22 @@ std::wstring SanitizeReportText(std::wstring_view text, size_t maxUnits) {
     size_t cut = maxUnits;
     if (cut > 0 && IsHighSurrogate(text[cut - 1]) && IsLowSurrogate(text[cut])) --cut;
     return CleanReportText(text.substr(0, cut)) + L'\u2026';
+}
+
+std::wstring SanitizeQuotedText(std::wstring_view text, size_t maxUnits) {
+    std::wstring clean = SanitizeReportText(text, maxUnits);
+    for (wchar_t& unit : clean) {
+        if (unit == L'"') unit = L' ';
+    }
+    return clean;
+}
+
+std::wstring SanitizeBareText(std::wstring_view text, size_t maxUnits) {
+    std::wstring clean = SanitizeReportText(text, maxUnits);
+    for (wchar_t& unit : clean) {
+        if (IsBlank(unit)) unit = L'_';
+    }
+    return clean;
 }
 
 std::wstring BoundedReportText(const wchar_t* units, size_t length) {

@@ -66,16 +66,23 @@ struct DiagnosticsReport {
     // A taskbar section: its lines share one budget, and it can be ended
     // early (first reason kept); closing appends the reason's line and the
     // blank line from memory kept free for them, so a section that ran out
-    // of memory still ends with its notice.
+    // of memory still ends with its notice. A section that could not write
+    // even its first line is left out whole.
     void BeginTaskbarSection(size_t budgetUnits = kSectionLimitUnits);
     void EndTaskbarSection(SectionEnd why);
     bool TaskbarSectionEnded() const { return sectionEnd_ != SectionEnd::Complete; }
     void CloseTaskbarSection();
 
+    // Every line was written: none was left out, and every taskbar section
+    // is in the text, closed (one that ended early says so in its text).
+    bool Whole() const { return whole_; }
+
 private:
     bool inSection_ = false;
+    size_t sectionStart_ = 0;
     size_t sectionLimit_ = 0;
     SectionEnd sectionEnd_ = SectionEnd::Complete;
+    bool whole_ = true;
 };
 
 // A screen rectangle (left, top, right, bottom), as RECT holds it.
@@ -95,14 +102,26 @@ std::wstring FormatHex(uint64_t value);
 
 // Every unit that could break the report's one-line form becomes a space:
 // control characters (C0 with TAB, CR, LF, NUL, VT, FF; DEL; C1) and the line
-// and paragraph separators U+2028 and U+2029. A surrogate without its other
-// half becomes U+FFFD, so the file stays valid UTF-8.
+// and paragraph separators U+2028 and U+2029. The bidirectional marks,
+// embeddings, overrides and isolates (U+061C, U+200E, U+200F, U+202A to
+// U+202E, U+2066 to U+2069), which would reorder the line on screen, are
+// left out. A surrogate without its other half becomes U+FFFD, so the file
+// stays valid UTF-8.
 std::wstring CleanReportText(std::wstring_view text);
 
 // CleanReportText, and a text longer than `maxUnits` keeps its first
 // `maxUnits` (one less when the cut would split a surrogate pair) and gets
 // "…".
 std::wstring SanitizeReportText(std::wstring_view text, size_t maxUnits = kMaxTextUnits);
+
+// SanitizeReportText for a value printed between quotation marks: its own
+// quotation marks become spaces too, so the value ends where its field does.
+std::wstring SanitizeQuotedText(std::wstring_view text, size_t maxUnits = kMaxTextUnits);
+
+// SanitizeReportText for a value printed bare, ended by the blank before the
+// next field: every blank in it (the space, the no-break and the typographic
+// spaces) becomes "_".
+std::wstring SanitizeBareText(std::wstring_view text, size_t maxUnits = kMaxTextUnits);
 
 // The first units of a string from another process, enough for
 // SanitizeReportText to cut it: however long the string, the copy is small.

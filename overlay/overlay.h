@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app_identity.h"
 #include "overlay/foreground_view.h"
 #include "overlay/monitor_lookup.h"
 #include "overlay/overlay_owner.h"
@@ -18,8 +19,6 @@
 #include "render/paint_types.h"
 
 class Renderer;
-
-constexpr wchar_t kOverlayWindowClass[] = L"Vornik.Kestrola.Overlay";
 
 // Registers the overlay window class once per process; false on failure.
 bool RegisterOverlayClass(HINSTANCE instance);

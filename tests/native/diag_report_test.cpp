@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "diag/program_lines.h"
+#include "diag/report_assembly.h"
 #include "diag/report_lines.h"
 #include "diag/report_text.h"
 
@@ -150,7 +155,83 @@ TEST(ReportLines, WindowAndTaskbarLines) {
 TEST(ReportLines, ElementLineIndentsByDepthAndCleansItsStrings) {
     const ElementValues element{50000, L"A\tB", L"two\nlines", L"id\"x", L"XAML", {-5, 0, 15, 40}, true};
     EXPECT_EQ(ElementLine(0, element, L""),
-              L"  Button class=\"A B\" name=\"two lines\" id=\"id\"x\" fw=XAML [-5,0 20x40] offscreen");
+              L"  Button class=\"A B\" name=\"two lines\" id=\"id x\" fw=XAML [-5,0 20x40] offscreen");
     const std::wstring deep = ElementLine(40, ElementValues{}, L" font:");
     EXPECT_EQ(deep, std::wstring(82, L' ') + L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0] font:");
+}
+
+namespace {
+// The longest program section there can be: every string at its cut, every
+// number at its widest, the whole list of overlays and its "more" line.
+void LargestProgramSection(DiagnosticsReport& report) {
+    ProgramValues p;
+    p.version = std::wstring(5000, L'v');
+    p.languageSetting = std::wstring(5000, L'l');
+    p.languageInUse = std::wstring(5000, L'u');
+    p.autostartNamesThisCopy = false;
+    const OverlayWindowValues widest{UINT64_MAX, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, true, true, UINT64_MAX,
+                                     OverlayOrder::DirectlyAbove};
+    AppendProgramSection(report, p, std::vector<OverlayWindowValues>(kMaxOverlayLines, widest), SIZE_MAX);
+}
+
+// Taskbar sections of `lines` lines of 200 units each, each within its own
+// budget, `count` of them.
+std::function<void(DiagnosticsReport&)> TaskbarSections(int count, int lines, SectionEnd end = SectionEnd::Complete) {
+    return [=](DiagnosticsReport& report) {
+        for (int s = 0; s < count; ++s) {
+            report.BeginTaskbarSection(50000);
+            for (int i = 0; i < lines && report.AppendLine(std::wstring(200, L'e')); ++i) {
+            }
+            report.EndTaskbarSection(end);
+            report.CloseTaskbarSection();
+        }
+    };
+}
+
+std::wstring Tail(const DiagnosticsReport& report, size_t units) {
+    const std::wstring_view text = report.text.view();
+    return std::wstring(text.substr(text.size() - std::min(units, text.size())));
+}
+}  // namespace
+
+// Any program can own taskbar windows and fill the report with their trees:
+// the program section still comes whole, and the end line follows only a
+// report that lost no line.
+TEST(ReportAssembly, TheProgramSectionKeepsItsRoomAndTheEndLineFollowsOnlyAWholeReport) {
+    DiagnosticsReport alone;
+    LargestProgramSection(alone);
+    const std::wstring program(alone.text.view());
+    const std::wstring ending = program + std::wstring(kEndOfReportLine) + L"\r\n";
+    ASSERT_LE(ending.size(), kProgramSectionUnits);
+
+    struct Case {
+        const char* what;
+        std::function<void(DiagnosticsReport&)> head;
+        std::function<void(DiagnosticsReport&)> taskbars;
+        bool endLine;
+    };
+    const auto title = [](DiagnosticsReport& r) { r.AppendLine(L"title"); };
+    const Case cases[] = {
+        {"taskbars that fit", title, TaskbarSections(2, 10), true},
+        {"a taskbar section over the room left, ended with its notice", title, TaskbarSections(1, 1000000), true},
+        {"a taskbar section that timed out", title, TaskbarSections(1, 3, SectionEnd::TimedOut), true},
+        {"taskbar sections past the report's limit, left out", title, TaskbarSections(100, 240), false},
+        {"a line of the head left out", [](DiagnosticsReport& r) { r.AppendLine(std::wstring(1000000, L'h')); },
+         TaskbarSections(1, 10), false},
+    };
+    for (const Case& c : cases) {
+        DiagnosticsReport report;
+        report.limitUnits = 3 * kProgramSectionUnits;
+        AssembleReport(report, {c.head, c.taskbars, LargestProgramSection});
+        EXPECT_LE(report.text.size(), report.limitUnits) << c.what;
+        if (c.endLine) {
+            EXPECT_EQ(Tail(report, ending.size()), ending) << c.what;
+        } else {
+            EXPECT_EQ(Tail(report, program.size()), program) << c.what;
+        }
+        // No notice without the section it ends.
+        const std::wstring text(report.text.view());
+        const std::wstring orphan = L"\r\n\r\n" + std::wstring(SectionEndLine(SectionEnd::OutOfRoom));
+        EXPECT_EQ(text.find(orphan), std::wstring::npos) << c.what;
+    }
 }

@@ -11,16 +11,19 @@
 
 namespace {
 
-// Every unit that would break a line, put a NUL into the file or end a
-// line in an editor, and a surrogate pair that must survive.
-// (wchar_t is 32 bits wide natively: the pair is written as its two units.)
+// Every unit that would break a line, put a NUL into the file or end a line
+// in an editor, every one that would reorder it on screen, and a surrogate
+// pair that must survive. (wchar_t is 32 bits wide natively: the pair is
+// written as its two units.)
 const std::wstring kPair = {wchar_t(0xD83D), wchar_t(0xDE00)};
-const std::wstring kHostile =
-    std::wstring(L"a\r\nb") + L'\0' + L"\v\f\t\x1F\x7F\x85\x9F\u2028\u2029" + kPair + L"z";
-const std::wstring kHostileClean = L"a  b" + std::wstring(10, L' ') + kPair + L"z";
+const std::wstring kReordering = L"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069";
+const std::wstring kBreaking = std::wstring(L"a\r\nb") + L'\0' + L"\v\f\t\x1F\x7F\x85\x9F\u2028\u2029" + kPair + L"z";
+const std::wstring kHostile = kBreaking + kReordering + L"\u202Ey" + kPair;
+const std::wstring kHostileClean = L"a  b" + std::wstring(10, L' ') + kPair + L"zy" + kPair;
 
 bool BreaksLine(wchar_t unit) {
-    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029;
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029 ||
+           kReordering.find(unit) != std::wstring::npos;
 }
 
 // The line is one line of valid UTF-16 text.
@@ -53,7 +56,7 @@ TEST(ReportCleaning, EveryLineBreakingUnitBecomesASpaceAndCutsKeepSurrogatePairs
     };
     const Case cases[] = {
         {"hostile units", kHostile, kHostileClean},
-        {"text kept", L"Панель задач \u00A0\u2014\uFFFD", L"Панель задач \u00A0\u2014\uFFFD"},
+        {"text kept", L"Панель задач \u00A0\u2014\uFFFD\u200D\u2060", L"Панель задач \u00A0\u2014\uFFFD\u200D\u2060"},
         {"lone high surrogate", L"a" + kPair.substr(0, 1) + L"b", L"a\uFFFDb"},
         {"lone low surrogate", L"a" + kPair.substr(1), L"a\uFFFD"},
         {"reversed pair", kPair.substr(1) + kPair.substr(0, 1), L"\uFFFD\uFFFD"},
@@ -107,7 +110,7 @@ TEST(ReportCleaning, HostileStringInEveryPrintedFieldGivesOneCleanLine) {
         const std::wstring line = field.line(hostile);
         EXPECT_TRUE(OneCleanLine(line)) << field.what;
         if (field.bounded) {
-            EXPECT_EQ(line.size(), empty.size() + kMaxTextUnits + 1) << field.what;
+            EXPECT_LE(line.size(), empty.size() + kMaxTextUnits + 1) << field.what;
         }
     }
     // Only the text before a NUL is the font's name; cleaned and cut after.
@@ -132,10 +135,44 @@ TEST(ReportCleaning, HostileStringInEveryPrintedFieldGivesOneCleanLine) {
     EXPECT_EQ(lines, 6u);
 }
 
+// A reader splits an element line at its quotation marks and at the blank
+// after the bare framework id: no value may hold either.
+TEST(ReportCleaning, EveryFieldOfAnElementLineEndsWhereTheLinesShapeSays) {
+    struct Case {
+        const char* what;
+        ElementValues element;
+        TextAttributes text;
+        std::wstring line;
+    };
+    TextAttributes quotedText;
+    quotedText.fontName = L"Se\"goe";
+    quotedText.text = L"E\"N\"";
+    const Case cases[] = {
+        {"quotation marks in class, name and id",
+         {50000, L"A\"B", L"say \"x\" id=\"y", L"\"", L"XAML", {}, false}, {},
+         L"  Button class=\"A B\" name=\"say  x  id= y\" id=\" \" fw=XAML [0,0 0x0]"},
+        {"blanks in the framework id",
+         {50000, L"", L"", L"", L"Direct UI\u00A0a\u2007b\u3000c\td", {}, false}, {},
+         L"  Button class=\"\" name=\"\" id=\"\" fw=Direct_UI_a_b_c_d [0,0 0x0]"},
+        {"a framework id that would pass for the rectangle",
+         {50000, L"", L"", L"", L"x [0,0 9x9]", {}, true}, {},
+         L"  Button class=\"\" name=\"\" id=\"\" fw=x_[0,0_9x9] [0,0 0x0] offscreen"},
+        {"an override that would show the name backwards, and a mark before it",
+         {50000, L"", L"\u202EGNE\u202C \u200EENG", L"", L"", {}, false}, {},
+         L"  Button class=\"\" name=\"GNE ENG\" id=\"\" fw= [0,0 0x0]"},
+        {"quotation marks in the font name and the text", {}, quotedText,
+         L"  ? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0] font: \"Se goe\" text=\"E N \""},
+    };
+    for (const Case& c : cases) {
+        const std::wstring segment = c.text.fontName || c.text.text ? TextSegment(c.text) : L"";
+        EXPECT_EQ(ElementLine(0, c.element, segment), c.line) << c.what;
+    }
+}
+
 // What one element can add to the report has a fixed ceiling, whatever its
 // provider answers.
 TEST(ReportCleaning, TheLongestElementLineIsBounded) {
-    const std::wstring huge = kHostile + std::wstring(100000, L'h');
+    const std::wstring huge = kBreaking + std::wstring(100000, L'h');
     ElementValues v{50039, huge, huge, huge, huge, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, true};
     TextAttributes a;
     a.fontName = huge;
@@ -170,6 +207,7 @@ TEST(ReportSections, ASectionOutOfRoomEndsWithItsNoticeAndTheNextOneStartsAfresh
     for (int i = 0; i < appended; ++i) expected += element + L"\r\n";
     expected += std::wstring(SectionEndLine(SectionEnd::OutOfRoom)) + L"\r\n\r\nsecond\r\n\r\n";
     EXPECT_EQ(report.text.view(), expected);
+    EXPECT_TRUE(report.Whole()) << "a section that ended early says so: it is whole";
 }
 
 TEST(ReportSections, TimeOutNoticeAndTheWholeReportsLimit) {
@@ -197,7 +235,10 @@ TEST(ReportSections, TimeOutNoticeAndTheWholeReportsLimit) {
     EXPECT_EQ(tail.substr(tail.size() - ending.size()), ending);
     EXPECT_LE(report.text.size(), report.limitUnits);
 
-    // Outside a section a line that does not fit is just left out.
+    // Outside a section a line that does not fit is left out, and the
+    // report is no longer whole.
+    EXPECT_TRUE(report.Whole());
     EXPECT_FALSE(report.AppendLine(std::wstring(400, L'z')));
     EXPECT_FALSE(report.TaskbarSectionEnded());
+    EXPECT_FALSE(report.Whole());
 }

@@ -114,6 +114,9 @@ TEST_F(Dump, HostileStringsInEveryPrintedFieldGiveOneLinePerElement) {
         << testing::PrintToString(*(active + 1));
 
     const std::wstring cut = HostileTextPrinted(100) + L"\u2026";
+    // The framework id is printed bare: its blanks become "_".
+    std::wstring bareCut = cut;
+    std::replace(bareCut.begin(), bareCut.end(), L' ', L'_');
     const std::vector<std::wstring> section = SectionOf(report, primary);
     const std::vector<std::wstring> expected = {
         section.empty() ? L"" : section.front(),
@@ -121,7 +124,7 @@ TEST_F(Dump, HostileStringsInEveryPrintedFieldGiveOneLinePerElement) {
         L"  " + Hex(child.get()) + L" parent=" + Hex(primary) + L" " + kHostileClassPrinted + L" [1,1034 3x4]",
         L"-- UI Automation --",
         Line(0, L"Pane class=\"Shell_TrayWnd\" name=\"\" id=\"\" fw=Win32 [0,1032 1920x48]"),
-        Line(1, L"Text class=\"" + cut + L"\" name=\"" + cut + L"\" id=\"" + cut + L"\" fw=" + cut +
+        Line(1, L"Text class=\"" + cut + L"\" name=\"" + cut + L"\" id=\"" + cut + L"\" fw=" + bareCut +
                     L" [0,0 0x0] font: \"a  b\" 9.000000pt text=\"" + HostileTextPrinted(64) + L"\""),
         Line(2, L"Custom class=\"" + std::wstring(100, L'c') + L"\u2026\" name=\"" + std::wstring(99, L'x') +
                     L"\u2026\" id=\"\" fw= [0,0 0x0]"),

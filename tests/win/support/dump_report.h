@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/unique_handle.h"
@@ -57,17 +58,20 @@ std::wstring FromUtf8(const std::string& bytes);
 // The report's lines without their CR LF; the text must end with one.
 std::vector<std::wstring> SplitLines(const std::wstring& text);
 
-// One run of the real program; Notepad windows it opens are closed when the
-// run goes out of scope, pass or fail.
+// One run of the real program (the build's, or the copy at `exe`); Notepad
+// windows it opens are closed when the run goes out of scope, pass or fail.
 class ProgramRun {
 public:
-    bool Start(const std::wstring& appData, const std::wstring& arguments = L"--dump") {
-        if (!program_.Start(ProgramPath(), arguments, {L"APPDATA=" + appData})) return false;
+    bool Start(const std::wstring& appData, const std::wstring& arguments = L"--dump",
+               const std::wstring& exe = ProgramPath(), std::vector<std::wstring> environment = {}) {
+        environment.push_back(L"APPDATA=" + appData);
+        if (!program_.Start(exe, arguments, environment)) return false;
         notepads_ = std::make_unique<ChildProcessReaper>(program_.id(), L"notepad.exe");
         return true;
     }
-    std::optional<DWORD> Run(const std::wstring& appData, const std::wstring& arguments = L"--dump") {
-        if (!Start(appData, arguments)) return std::nullopt;
+    std::optional<DWORD> Run(const std::wstring& appData, const std::wstring& arguments = L"--dump",
+                             const std::wstring& exe = ProgramPath(), std::vector<std::wstring> environment = {}) {
+        if (!Start(appData, arguments, exe, std::move(environment))) return std::nullopt;
         return program_.WaitForExit(kRunMs);
     }
     // Notepad is started before the program ends, so after its exit the list
