@@ -91,7 +91,7 @@ bool ReportListsStandInOverlay(const std::wstring& report) {
     const HWND overlay = standIn ? OverlayOver(standIn) : nullptr;
     if (!overlay) return true;
     const std::string line = Hex(overlay) + " [";
-    const std::string tail = "visible=1 taskbar=" + Hex(standIn) + " zorder=directly-above";
+    const std::string tail = "shown=1 cloaked=0 taskbar=" + Hex(standIn) + " zorder=directly-above";
     const std::string text = ReadBytes(report);
     const size_t at = text.find(line);
     const size_t end = at == std::string::npos ? at : text.find('\n', at);
