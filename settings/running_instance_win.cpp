@@ -1,5 +1,7 @@
 #include "settings/running_instance_win.h"
 
+#include <sddl.h>
+
 #include <string>
 
 #include "base/app_identity.h"
@@ -11,6 +13,9 @@
 
 namespace {
 constexpr DWORD kInstanceQuitWaitMs = 5000;
+// The marker's access list: all rights for its owner, SYSTEM and
+// Administrators, waiting on it for every signed-in user.
+constexpr wchar_t kInstanceMarkerSecurity[] = L"D:(A;;GA;;;OW)(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100000;;;AU)";
 
 DWORD ProcessOf(HWND window) {
     DWORD processId = 0;
@@ -81,7 +86,18 @@ InstanceStop CloseRunningInstance() {
 UniqueKernelHandle CreateInstanceMarker(const std::wstring& exePath) {
     const std::optional<PathIdentity> identity = ReadPathIdentity(exePath);
     if (!identity) return UniqueKernelHandle();
-    return UniqueKernelHandle(CreateMutexW(nullptr, FALSE, InstanceMarkerName(identity->identity).c_str()));
+    // Another user's instance of the same file may have made the marker
+    // already: everyone signed in may hold it (wait on it) as well, so that
+    // it lives as long as any instance does, whoever started first.
+    SECURITY_ATTRIBUTES attributes = {};
+    attributes.nLength = sizeof(attributes);
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kInstanceMarkerSecurity, SDDL_REVISION_1,
+                                                              &attributes.lpSecurityDescriptor, nullptr))
+        attributes.lpSecurityDescriptor = nullptr;
+    UniqueKernelHandle marker(CreateMutexExW(attributes.lpSecurityDescriptor ? &attributes : nullptr,
+                                             InstanceMarkerName(identity->identity).c_str(), 0, SYNCHRONIZE));
+    LocalFree(attributes.lpSecurityDescriptor);
+    return marker;
 }
 
 bool InstanceOfFileRunsAnywhere(const std::wstring& exePath) {
