@@ -57,7 +57,7 @@ bool DeleteThrough(HANDLE file) {
 }
 }  // namespace
 
-void RemoveShippedCompanionFiles(const std::wstring& folder, const CompanionFileSeam& afterHash) {
+void RemoveShippedCompanionFiles(const std::wstring& folder, CompanionFileSeam* seam) {
     const std::vector<ShippedFile> shipped(std::begin(kShippedCompanionFiles), std::end(kShippedCompanionFiles));
     for (const ShippedFile& file : shipped) {
         const std::wstring path = folder + L"\\" + file.name;
@@ -70,7 +70,7 @@ void RemoveShippedCompanionFiles(const std::wstring& folder, const CompanionFile
         if (!handle) continue;
         const bool plain = IsPlainFile(handle.get());
         const FoundCompanion found{file.name, plain, plain ? Sha256Through(handle.get()) : std::string()};
-        if (afterHash) afterHash(path);
+        if (seam) seam->AfterHash(path);
         if (!CompanionFilesToRemove({found}, shipped).empty()) DeleteThrough(handle.get());
     }
 }

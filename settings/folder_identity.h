@@ -23,12 +23,12 @@ struct FolderIdentity {
 // What the file system says of a file's identity: the 128-bit id and 64-bit
 // volume serial (FileIdInfo), when it answers that question, and always the
 // 32-bit serial and 64-bit index of the older call.
+struct WideFileId {
+    uint64_t volumeSerial = 0;
+    uint8_t id[16] = {};  // as the file system writes it, low byte first
+};
 struct FileIdFacts {
-    struct Wide {
-        uint64_t volumeSerial = 0;
-        uint8_t id[16] = {};  // as the file system writes it, low byte first
-    };
-    std::optional<Wide> wide;
+    std::optional<WideFileId> wide;
     uint32_t volumeSerial = 0;
     uint64_t fileIndex = 0;
 };

@@ -4,43 +4,41 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <vector>
-
 #include "settings/unique_file_handle_win.h"
 
 namespace {
 // The Windows Modules Installer service (NT SERVICE\TrustedInstaller).
 constexpr wchar_t kTrustedInstallerSid[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
+// A SID copied into a buffer of its own; empty when it could not be had.
 class Sid {
 public:
-    explicit Sid(WELL_KNOWN_SID_TYPE type) : bytes_(SECURITY_MAX_SID_SIZE) {
-        DWORD size = static_cast<DWORD>(bytes_.size());
-        if (!CreateWellKnownSid(type, nullptr, bytes_.data(), &size)) bytes_.clear();
+    explicit Sid(WELL_KNOWN_SID_TYPE type) {
+        DWORD size = sizeof(bytes_);
+        valid_ = CreateWellKnownSid(type, nullptr, bytes_, &size);
     }
     explicit Sid(const wchar_t* text) {
         PSID sid = nullptr;
         if (!ConvertStringSidToSidW(text, &sid)) return;
-        bytes_.assign(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + GetLengthSid(sid));
+        valid_ = CopySid(sizeof(bytes_), bytes_, sid);
         LocalFree(sid);
     }
-    explicit Sid(PSID sid) {
-        if (sid && IsValidSid(sid)) bytes_.assign(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + GetLengthSid(sid));
-    }
-    bool Is(PSID other) const { return !bytes_.empty() && other && EqualSid(const_cast<BYTE*>(bytes_.data()), other); }
+    explicit Sid(PSID sid) { valid_ = sid && IsValidSid(sid) && CopySid(sizeof(bytes_), bytes_, sid); }
+    bool Is(PSID other) const { return valid_ && other && EqualSid(const_cast<BYTE*>(bytes_), other); }
 
 private:
-    std::vector<BYTE> bytes_;
+    BYTE bytes_[SECURITY_MAX_SID_SIZE] = {};
+    bool valid_ = false;
 };
 
 Sid TokenUser() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return Sid(static_cast<PSID>(nullptr));
-    std::vector<BYTE> buffer(sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE);
+    alignas(TOKEN_USER) BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE] = {};
     DWORD size = 0;
-    const bool read = GetTokenInformation(token, ::TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size);
+    const bool read = GetTokenInformation(token, ::TokenUser, buffer, sizeof(buffer), &size);
     CloseHandle(token);
-    return Sid(read ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid : nullptr);
+    return Sid(read ? reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid : nullptr);
 }
 
 struct KnownTrustees {

@@ -60,7 +60,7 @@ TEST(FileIdentity, TheWideIdIsUsedWhereGivenTheOlderIndexElsewhere) {
     FileIdFacts refsA;
     refsA.volumeSerial = 0x89ABCDEF;
     refsA.fileIndex = 0x0000000000001234;  // the same older index for both files
-    refsA.wide = FileIdFacts::Wide{0x0123456789ABCDEFull, {0x34, 0x12, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0x80}};
+    refsA.wide = WideFileId{0x0123456789ABCDEFull, {0x34, 0x12, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0x80}};
     FileIdFacts refsB = refsA;
     refsB.wide->id[8] = 0x02;
     EXPECT_EQ(ChooseFileIdentity(refsA), (FolderIdentity{0x0123456789ABCDEFull, 0x8000000000000001ull, 0x1234}));

@@ -23,13 +23,20 @@ TEST(CompanionSwapZipLayoutUninstall, WhatWasHashedIsWhatGoesAndCannotBeSwappedM
     ASSERT_TRUE(CopyFileW(BesideTests(L"companion-files\\README.txt").c_str(), readme.c_str(), TRUE));
     ASSERT_TRUE(WriteTextFile(other, "the user's own text"));
 
-    bool seen = false, swapped = false, written = false;
-    RemoveShippedCompanionFiles(folder.path(), [&](const std::wstring& path) {
-        if (path != readme) return;
-        seen = true;
-        swapped = MoveFileExW(other.c_str(), readme.c_str(), MOVEFILE_REPLACE_EXISTING);
-        if (!swapped) written = WriteTextFile(readme, "changed after the check");
-    });
+    struct Swap : CompanionFileSeam {
+        std::wstring readme, other;
+        bool seen = false, swapped = false, written = false;
+        void AfterHash(const std::wstring& path) override {
+            if (path != readme) return;
+            seen = true;
+            swapped = MoveFileExW(other.c_str(), readme.c_str(), MOVEFILE_REPLACE_EXISTING);
+            if (!swapped) written = WriteTextFile(readme, "changed after the check");
+        }
+    } swap;
+    swap.readme = readme;
+    swap.other = other;
+    RemoveShippedCompanionFiles(folder.path(), &swap);
+    const bool seen = swap.seen, swapped = swap.swapped, written = swap.written;
     ASSERT_TRUE(seen);
     EXPECT_FALSE(swapped) << "another file took the checked file's place";
     EXPECT_FALSE(written) << "the checked file was changed before its deletion";
