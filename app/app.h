@@ -73,6 +73,15 @@ public:
     uint64_t lastThemePollTick = 0;
     bool refreshing = false;
     bool menuActive = false;
+    // Set once the menu's uninstall has started the clean-up: the process
+    // then ends without waiting for the reader, which may be stuck in a call
+    // to a hung shell, so that the executable is freed within the clean-up's
+    // passes. The teardown leaves the reader alone and the entry point ends
+    // the process before the App's destruction would wait for it.
+    bool endsWithoutReader = false;
+    // Tells uninstalls in other sessions that this file runs (Start makes it;
+    // the menu's uninstall lets it go before it looks for other instances).
+    UniqueKernelHandle instanceMarker;
     std::vector<std::unique_ptr<Overlay>> overlays;
     // The system calls of the refresh cycle; a test may point it elsewhere
     // before Start.

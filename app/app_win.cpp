@@ -5,6 +5,7 @@
 #include "app/error_box.h"
 #include "app/zorder_event_filter.h"
 #include "settings/autostart.h"
+#include "settings/running_instance_win.h"
 
 App* g_app = nullptr;
 
@@ -43,6 +44,8 @@ int App::Start(HINSTANCE moduleInstance) {
         ShowErrorBox(ErrorGraphicsInit);
         return 1;
     }
+    // Before the window another process looks for: whoever finds the window finds the marker too.
+    instanceMarker = CreateInstanceMarker(GetExePath());
     if (!RegisterClasses() || !CreateWindows()) return 1;
     if (!reader.start(messageWindow, WM_READER_NOTIFY)) {
         ShowErrorBox(ErrorReaderStart);
@@ -81,7 +84,11 @@ bool App::CreateWindows() {
     if (!messageWindow) return false;
     popupWindow = CreateWindowExW(WS_EX_TOOLWINDOW, kMainWindowClass, kAppTitle, WS_POPUP, 0, 0, 0, 0, nullptr,
                                   nullptr, instance, nullptr);
-    return popupWindow != nullptr;
+    if (!popupWindow) return false;
+    // Another process finds this window to post the quit request; an
+    // elevated instance would drop it from a normal one otherwise.
+    AcceptQuitRequestFromLowerIntegrity(popupWindow);
+    return true;
 }
 
 int App::RunMessageLoop() {
@@ -103,7 +110,7 @@ void App::TearDown() {
     RemoveHook(foregroundHook);
     RemoveHook(captureHook);
     RemoveHook(reorderHook);
-    reader.stop();
+    if (!endsWithoutReader) reader.stop();
     // Each overlay destroys its window, after leaving the vector: the
     // destruction sends messages.
     std::vector<std::unique_ptr<Overlay>> doomed = std::move(overlays);

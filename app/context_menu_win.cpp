@@ -73,8 +73,10 @@ void App::CarryOutMenuCommand(UINT command, HWND previousForeground) {
         }
         menuActive = true;
         if (ConfirmUninstall(popupWindow)) {
+            instanceMarker.reset();
             const bool cleanupStarted = Uninstall(popupWindow);
             menuActive = false;
+            endsWithoutReader = cleanupStarted;
             PostQuitMessage(cleanupStarted ? 0 : kUninstallByHandExitCode);
             return;
         }

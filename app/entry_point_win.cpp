@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/instance_mutex.h"
 #include "app/run_mode.h"
 #include "base/unique_handle.h"
 #include "diag/diagnostics_report.h"
@@ -34,15 +35,28 @@ int RunUninstallMode() {
     return Uninstall(nullptr, instance) ? 0 : kUninstallByHandExitCode;
 }
 
+// Exit code of `--quit` when the running instance refused the request (it
+// runs elevated): told at once instead of after the wait.
+constexpr int kQuitRefusedExitCode = 3;
+
 // Ends the running instance (before a package manager replaces its file).
-int RunQuitMode() { return QuitRunningInstance() ? 0 : 1; }
+int RunQuitMode() {
+    switch (QuitRunningInstance()) {
+    case QuitAnswer::Ended: return 0;
+    case QuitAnswer::Refused: return kQuitRefusedExitCode;
+    case QuitAnswer::NotEnded: break;
+    }
+    return 1;
+}
 
 int RunNormalMode(HINSTANCE instance) {
+    SetLastError(ERROR_SUCCESS);
     UniqueKernelHandle mutex(CreateMutexW(nullptr, TRUE, kSingleInstanceMutex));
-    if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    if (JudgeInstanceMutex(static_cast<bool>(mutex), GetLastError()) == InstanceMutexAnswer::AlreadyRunning) return 0;
     // The mutex outlives the App, so a start during shutdown still sees it.
     auto app = std::make_unique<App>();
     const int exitCode = app->Run(instance);
+    if (app->endsWithoutReader) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
     app.reset();
     return exitCode;
 }

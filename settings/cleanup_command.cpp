@@ -14,6 +14,15 @@ bool LessIgnoringCase(std::wstring_view a, std::wstring_view b) {
                                         [](wchar_t x, wchar_t y) { return UpperAscii(x) < UpperAscii(y); });
 }
 
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return UpperAscii(x) == UpperAscii(y);
+           });
+}
+
+constexpr const wchar_t* kCleanupOwnVariables[] = {kCleanupExeVariable, kCleanupFolderVariable,
+                                                   kCleanupSystemRootVariable, kCleanupDoneVariable};
+
 std::wstring Expanded(const wchar_t* variable) { return std::wstring(L"!") + variable + L"!"; }
 
 // The executable's path, and the same with "\*" (which exists only for a
@@ -25,7 +34,9 @@ std::wstring QuotedExeAsFolder() { return L"\"" + Expanded(kCleanupExeVariable) 
 // which Windows and Wine parse alike (Wine's interpreter mis-reads an
 // `else` inside brackets that more commands follow). The folder test comes
 // right before `del`, after the wait, so that what stands there is looked at
-// last; `del /a:-l` skips reparse points.
+// last. `del /a:-d` takes every file that is not a folder: hidden and
+// read-only ones, and reparse-point files such as cloud placeholders
+// (OneDrive's Desktop and Documents), which `/a:-l` would pass over.
 std::wstring CleanupPass() {
     const std::wstring exe = QuotedExe();
     const std::wstring folder = QuotedExeAsFolder();
@@ -33,7 +44,7 @@ std::wstring CleanupPass() {
     const std::wstring notDone = std::wstring(L"if not defined ") + kCleanupDoneVariable + L" ";
     return L"(if not exist " + exe + L" " + done + L") & (" + notDone + L"(set \"SystemRoot=" +
            Expanded(kCleanupSystemRootVariable) + L"\" & ping.exe -n 2 127.0.0.1 >nul & set \"SystemRoot=\")) & " +
-           L"(if exist " + folder + L" " + done + L") & (" + notDone + L"(del /f /q /a:-l " + exe + L" >nul 2>nul))";
+           L"(if exist " + folder + L" " + done + L") & (" + notDone + L"(del /f /q /a:-d " + exe + L" >nul 2>nul))";
 }
 
 // After the passes: a plain file still at the path (the program started
@@ -92,12 +103,19 @@ std::wstring BuildCleanupCommandLine(std::wstring_view systemDirectory, bool rem
 }
 
 std::wstring BuildCleanupEnvironment(std::wstring_view systemRoot, std::wstring_view exePath,
-                                     std::wstring_view folder) {
-    return EnvironmentBlock({
+                                     std::wstring_view folder, const std::vector<std::wstring>& inherited) {
+    std::vector<std::wstring> entries = {
         std::wstring(kCleanupExeVariable) + L"=" + std::wstring(exePath),
         std::wstring(kCleanupFolderVariable) + L"=" + std::wstring(folder),
         std::wstring(kCleanupSystemRootVariable) + L"=" + std::wstring(systemRoot),
-    });
+    };
+    for (const std::wstring& entry : inherited) {
+        const std::wstring_view name = NameOf(entry);
+        const bool ours = std::any_of(std::begin(kCleanupOwnVariables), std::end(kCleanupOwnVariables),
+                                      [&](const wchar_t* own) { return SameIgnoringCase(name, own); });
+        if (!ours && !entry.empty()) entries.push_back(entry);
+    }
+    return EnvironmentBlock(std::move(entries));
 }
 
 bool MayBeExpandedAgain(std::wstring_view path) { return path.find_first_of(L"%!") != std::wstring_view::npos; }

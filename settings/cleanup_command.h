@@ -49,19 +49,24 @@ bool CleanupCanHandle(std::wstring_view exePath);
 // system directory, which is the current one) and deletes it. A folder at the
 // path (one that "path\*" finds) is never given to `del`, which on Windows
 // would delete the files in it: the clean-up ends there, as it does once the
-// path is empty. `del /a:-l` leaves reparse points alone. A plain file still
+// path is empty. `del /a:-d` deletes a reparse-point file (a cloud
+// placeholder) as the file it is. A plain file still
 // at the path after the passes is shown in its folder (Explorer's /select).
 // Afterwards (only when `removeFolder`) the folder is removed if it is empty.
 // AutoRun is off (/d); command extensions, which `if defined` needs and a
 // registry value can turn off, are on (/e:on).
 std::wstring BuildCleanupCommandLine(std::wstring_view systemDirectory, bool removeFolder);
 
-// The clean-up's own environment block (sorted, Unicode): the paths, the
-// system folder and nothing else. SystemRoot, which the echo requests and
-// Explorer need, is set by the command only while they start (and cleared
-// first), so that few names have a value at any time.
+// The clean-up's environment block (sorted, Unicode): the user's own
+// (`inherited`, "NAME=value" entries, as this process has it), so that the
+// Explorer of the leftover notice starts as the user's would, plus the paths
+// and the system folder. The user's entries under the clean-up's own names
+// are dropped: an inherited done flag would skip every pass. The user's
+// values are never read by the command, so a second expansion cannot reach
+// them. SystemRoot, which the echo requests and Explorer need, is set by the
+// command only while they start (and cleared first).
 std::wstring BuildCleanupEnvironment(std::wstring_view systemRoot, std::wstring_view exePath,
-                                     std::wstring_view folder);
+                                     std::wstring_view folder, const std::vector<std::wstring>& inherited = {});
 
 // Whether a path holds a character a re-expanding interpreter would act on.
 bool MayBeExpandedAgain(std::wstring_view path);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "base/unique_handle.h"
 #include "settings/cleanup_command.h"
 
@@ -48,6 +50,16 @@ bool InterpreterLeavesExpandedValuesAlone(const std::wstring& system) {
     return GetExitCodeProcess(probe.get(), &exitCode) && exitCode == 0;
 }
 
+// This process's environment, as "NAME=value" entries.
+std::vector<std::wstring> OwnEnvironment() {
+    std::vector<std::wstring> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block) return entries;
+    for (const wchar_t* entry = block; *entry; entry += entries.back().size() + 1) entries.emplace_back(entry);
+    FreeEnvironmentStringsW(block);
+    return entries;
+}
+
 std::wstring SystemOrGiven(const std::wstring& systemDirectory) {
     return systemDirectory.empty() ? SystemDirectory() : systemDirectory;
 }
@@ -66,6 +78,6 @@ bool StartCleanupCommand(const std::wstring& exePath, const std::wstring& folder
     const std::wstring system = SystemOrGiven(systemDirectory);
     if (system.empty() || !CleanupCanWorkOn(exePath, folder, system)) return false;
     return static_cast<bool>(StartInterpreter(BuildCleanupCommandLine(system, removeFolder),
-                                              BuildCleanupEnvironment(GetDirectoryPart(system), exePath, folder),
+                                              BuildCleanupEnvironment(GetDirectoryPart(system), exePath, folder, OwnEnvironment()),
                                               system));
 }

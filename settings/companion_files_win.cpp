@@ -12,11 +12,9 @@ namespace {
 constexpr DWORD kReadChunk = 64 * 1024;
 constexpr ULONG kSha256Bytes = 32;
 
-// The SHA-256 of a file's bytes in lower-case hex; empty when it cannot be read.
-std::string Sha256OfFile(const std::wstring& path) {
-    UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return {};
+// The SHA-256 of the bytes read through `file` from its start, in lower-case
+// hex; empty when they cannot be read.
+std::string Sha256Through(HANDLE file) {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return {};
     BCRYPT_HASH_HANDLE hash = nullptr;
@@ -28,7 +26,7 @@ std::string Sha256OfFile(const std::wstring& path) {
     bool ok = true;
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), chunk.data(), kReadChunk, &read, nullptr)) ok = false;
+        if (!ReadFile(file, chunk.data(), kReadChunk, &read, nullptr)) ok = false;
         if (!ok || read == 0) break;
         if (!BCRYPT_SUCCESS(BCryptHashData(hash, chunk.data(), read, 0))) ok = false;
     }
@@ -45,17 +43,34 @@ std::string Sha256OfFile(const std::wstring& path) {
     }
     return text;
 }
+
+bool IsPlainFile(HANDLE file) {
+    FILE_ATTRIBUTE_TAG_INFO info = {};
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof(info))) return false;
+    return !(info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+bool DeleteThrough(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
+}
 }  // namespace
 
-void RemoveShippedCompanionFiles(const std::wstring& folder) {
+void RemoveShippedCompanionFiles(const std::wstring& folder, CompanionFileSeam* seam) {
     const std::vector<ShippedFile> shipped(std::begin(kShippedCompanionFiles), std::end(kShippedCompanionFiles));
-    std::vector<FoundCompanion> found;
     for (const ShippedFile& file : shipped) {
         const std::wstring path = folder + L"\\" + file.name;
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-        const bool plain = !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-        found.push_back({file.name, plain, plain ? Sha256OfFile(path) : std::string()});
+        // One handle from the check to the deletion: others may read the file
+        // meanwhile but not change, rename or delete it, and a link is opened
+        // as itself (and then is not a plain file), so what was hashed is what goes.
+        UniqueFileHandle handle(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+                                            nullptr));
+        if (!handle) continue;
+        const bool plain = IsPlainFile(handle.get());
+        const FoundCompanion found{file.name, plain, plain ? Sha256Through(handle.get()) : std::string()};
+        if (seam) seam->AfterHash(path);
+        if (!CompanionFilesToRemove({found}, shipped).empty()) DeleteThrough(handle.get());
     }
-    for (const std::wstring& name : CompanionFilesToRemove(found, shipped)) DeleteFileW((folder + L"\\" + name).c_str());
 }

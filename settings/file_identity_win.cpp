@@ -14,9 +14,18 @@ std::optional<PathIdentity> ReadPathIdentity(const std::wstring& path) {
     if (!file) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info = {};
     if (!GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
-    return PathIdentity{
-        FolderIdentity{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
-        info.dwFileAttributes};
+    FileIdFacts facts;
+    facts.volumeSerial = info.dwVolumeSerialNumber;
+    facts.fileIndex = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // FAT and older systems do not answer this one.
+    FILE_ID_INFO wide = {};
+    if (GetFileInformationByHandleEx(file.get(), FileIdInfo, &wide, sizeof(wide))) {
+        facts.wide.emplace();
+        facts.wide->volumeSerial = wide.VolumeSerialNumber;
+        static_assert(sizeof(wide.FileId.Identifier) == sizeof(facts.wide->id), "a 128-bit id");
+        for (size_t i = 0; i < sizeof(facts.wide->id); ++i) facts.wide->id[i] = wide.FileId.Identifier[i];
+    }
+    return PathIdentity{ChooseFileIdentity(facts), info.dwFileAttributes};
 }
 
 bool SameFile(const std::wstring& a, const std::wstring& b) {

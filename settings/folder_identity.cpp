@@ -2,6 +2,14 @@
 
 #include "settings/cleanup_command.h"
 
+FolderIdentity ChooseFileIdentity(const FileIdFacts& facts) {
+    if (!facts.wide) return FolderIdentity{facts.volumeSerial, 0, facts.fileIndex};
+    FolderIdentity identity{facts.wide->volumeSerial, 0, 0};
+    for (int i = 7; i >= 0; --i) identity.fileIdLow = (identity.fileIdLow << 8) | facts.wide->id[i];
+    for (int i = 15; i >= 8; --i) identity.fileIdHigh = (identity.fileIdHigh << 8) | facts.wide->id[i];
+    return identity;
+}
+
 KnownFolderCheck MatchKnownFolder(const FolderFacts& folder, const std::optional<std::vector<FolderFacts>>& known,
                                   SameFolderText sameText) {
     if (!known) return KnownFolderCheck::Unknown;

@@ -8,13 +8,32 @@
 // What names a folder on its volume, whatever path reached it: 8.3 names,
 // "\\?\" and "\\localhost\C$" spellings, trailing dots and junctions all lead
 // to the same identity.
+// The 128-bit file id where the file system gives one (ReFS and Dev Drives
+// reuse 64-bit indexes: they are "not guaranteed to be unique" there), else
+// the 64-bit index in the low half.
 struct FolderIdentity {
-    uint32_t volumeSerial = 0;
-    uint64_t fileIndex = 0;
+    uint64_t volumeSerial = 0;
+    uint64_t fileIdHigh = 0;
+    uint64_t fileIdLow = 0;
     bool operator==(const FolderIdentity& other) const {
-        return volumeSerial == other.volumeSerial && fileIndex == other.fileIndex;
+        return volumeSerial == other.volumeSerial && fileIdHigh == other.fileIdHigh && fileIdLow == other.fileIdLow;
     }
 };
+
+// What the file system says of a file's identity: the 128-bit id and 64-bit
+// volume serial (FileIdInfo), when it answers that question, and always the
+// 32-bit serial and 64-bit index of the older call.
+struct WideFileId {
+    uint64_t volumeSerial = 0;
+    uint8_t id[16] = {};  // as the file system writes it, low byte first
+};
+struct FileIdFacts {
+    std::optional<WideFileId> wide;
+    uint32_t volumeSerial = 0;
+    uint64_t fileIndex = 0;
+};
+// The identity to compare: the wide one where given, else the older one.
+FolderIdentity ChooseFileIdentity(const FileIdFacts& facts);
 
 // A folder as found: its path and, when it could be opened, its identity.
 struct FolderFacts {

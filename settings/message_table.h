@@ -21,9 +21,16 @@ enum MessageId : int {
     UninstallDoneOtherCopy = 12,
     UninstallByHandOtherCopy = 13,
     UninstallPackageOtherCopy = 14,
+    // Added to the by-hand box when the running instance refused to end.
+    UninstallInstanceElevated = 15,
+    // Added to the by-hand box when others may change the program's folder.
+    UninstallFolderShared = 16,
+    // Added to the by-hand box when an instance of this file runs in
+    // another session.
+    UninstallRunsElsewhere = 17,
 };
 
-constexpr int kMessageCount = 15;
+constexpr int kMessageCount = 18;
 
 // The constant text of a message in a language; valid for the process's life.
 const wchar_t* LookUpMessage(MessageId id, UiLanguage language);

@@ -1,6 +1,10 @@
 #include "settings/uninstall_choices.h"
 
 namespace {
+// Win32 error codes (winerror.h).
+constexpr unsigned long kErrorAccessDenied = 5;
+constexpr unsigned long kErrorSharingViolation = 32;
+
 std::wstring_view Trimmed(std::wstring_view text) {
     while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
@@ -24,6 +28,13 @@ std::vector<std::wstring> AutostartEntryPaths(std::wstring_view entry) {
         if (!head.empty() && head != paths.back()) paths.emplace_back(head);
     }
     return paths;
+}
+
+DeleteCheck JudgeDeleteOpen(bool opened, unsigned long error) {
+    if (opened) return DeleteCheck::Deletable;
+    if (error == kErrorAccessDenied) return DeleteCheck::Denied;
+    if (error == kErrorSharingViolation) return DeleteCheck::InUse;
+    return DeleteCheck::Unknown;
 }
 
 bool KeepAutostartEntry(const AutostartTarget& target) { return target.existingFile && !target.thisExecutable; }

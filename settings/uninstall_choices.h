@@ -18,6 +18,13 @@ struct AutostartTarget {
 };
 bool KeepAutostartEntry(const AutostartTarget& target);
 
+// What an open of the executable for DELETE says about deleting it: only an
+// open that succeeded lets the clean-up be promised. "Access denied" (the
+// file's or the folder's rights) and a sharing violation (someone holds it
+// without delete sharing) both leave the file to the user.
+enum class DeleteCheck { Deletable, Denied, InUse, Unknown };
+DeleteCheck JudgeDeleteOpen(bool opened, unsigned long error);
+
 // How an uninstall ends, and the final box's text for it: another copy that
 // keeps running or starting with Windows is named there, since its startup
 // entry and the shared settings stay.

@@ -15,6 +15,7 @@
 #include "settings/ui_language.h"
 #include "settings/ui_language_choice.h"
 #include "settings/uninstall_choices.h"
+#include "settings/uninstall_folder_rights_win.h"
 #include "settings/unique_file_handle_win.h"
 
 namespace {
@@ -52,7 +53,8 @@ void DeleteDiagnosticsReport() {
 bool MayDeleteFile(const std::wstring& path) {
     UniqueFileHandle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return static_cast<bool>(file);
+    const DWORD error = file ? ERROR_SUCCESS : GetLastError();
+    return JudgeDeleteOpen(static_cast<bool>(file), error) == DeleteCheck::Deletable;
 }
 
 // The running instance of this copy must be gone (or never have run), and
@@ -60,6 +62,12 @@ bool MayDeleteFile(const std::wstring& path) {
 bool InstanceLetsGo(InstanceStop instance) {
     return instance == InstanceStop::NoneRunning || instance == InstanceStop::Ended ||
            instance == InstanceStop::OtherCopyRuns;
+}
+
+// A folder whose security cannot be read is not trusted either.
+bool FolderOpenToOthers(const std::wstring& folder) {
+    const std::optional<FolderRights> rights = ReadFolderRights(folder);
+    return !rights || OthersMayChangeFolder(*rights);
 }
 
 void ShowFileInItsFolder(const std::wstring& path) {
@@ -74,8 +82,9 @@ void ShowFinalBox(HWND owner, UninstallEnd end, bool otherCopyStays, const std::
     MessageBoxW(owner, text.c_str(), kAppTitle, icon | MB_SETFOREGROUND);
 }
 
-bool LeaveTheFileToTheUser(HWND owner, const std::wstring& exePath, bool otherCopyStays) {
-    ShowFinalBox(owner, UninstallEnd::ByHand, otherCopyStays);
+bool LeaveTheFileToTheUser(HWND owner, const std::wstring& exePath, bool otherCopyStays,
+                           const std::wstring& why = {}) {
+    ShowFinalBox(owner, UninstallEnd::ByHand, otherCopyStays, why);
     ShowFileInItsFolder(exePath);
     return false;
 }
@@ -108,7 +117,15 @@ bool Uninstall(HWND owner, InstanceStop instance) {
     }
     // What would make the clean-up fail is told at once, instead of the promise.
     const std::wstring folder = GetDirectoryPart(exePath);
-    if (!InstanceLetsGo(instance) || !MayDeleteFile(exePath) || !CleanupCanWorkOn(exePath, folder))
+    if (instance == InstanceStop::Refused)
+        return LeaveTheFileToTheUser(owner, exePath, otherCopyStays, GetMessageText(UninstallInstanceElevated));
+    if (!InstanceLetsGo(instance)) return LeaveTheFileToTheUser(owner, exePath, otherCopyStays);
+    // This session's instance of the file is gone by now: a marker left is another session's.
+    if (InstanceOfFileRunsAnywhere(exePath))
+        return LeaveTheFileToTheUser(owner, exePath, otherCopyStays, GetMessageText(UninstallRunsElsewhere));
+    if (FolderOpenToOthers(folder))
+        return LeaveTheFileToTheUser(owner, exePath, otherCopyStays, GetMessageText(UninstallFolderShared));
+    if (!MayDeleteFile(exePath) || !CleanupCanWorkOn(exePath, folder))
         return LeaveTheFileToTheUser(owner, exePath, otherCopyStays);
     const bool removeFolder = MayRemoveProgramFolder(InspectProgramFolder(folder));
     ShowFinalBox(owner, UninstallEnd::CleanupStarted, otherCopyStays);

@@ -28,11 +28,12 @@ size_t Count(const std::wstring& text, const std::wstring& part) {
 // One pass, as the interpreter must read it: nothing once the flag is set; a
 // wait with SystemRoot set only around ping; then a folder at the path ("E\*"
 // exists) ends the clean-up instead of reaching `del`, and so does an empty
-// path; `del` itself skips reparse points (/a:-l).
+// path; `del` takes any file but a folder (/a:-d), so a cloud placeholder
+// (a reparse-point file) goes as the file it is.
 const std::wstring kPass =
     L"(if not exist \"!VKE!\" (set VKG=1)) & (if not defined VKG (set \"SystemRoot=!VKS!\" & ping.exe -n 2 "
     L"127.0.0.1 >nul & set \"SystemRoot=\")) & (if exist \"!VKE!\\*\" (set VKG=1)) & (if not defined VKG "
-    L"(del /f /q /a:-l \"!VKE!\" >nul 2>nul))";
+    L"(del /f /q /a:-d \"!VKE!\" >nul 2>nul))";
 
 TEST(CleanupCommand, DirectoryPartIsTheTextBeforeTheLastBackslash) {
     const struct {
@@ -73,9 +74,9 @@ TEST(CleanupCommand, ThirtyWrittenOutPassesWithoutLoopVariablesThenTheFolderOnly
         // No loop and no immediate expansion: nothing a folder name can match.
         EXPECT_EQ(line.find(L'%'), std::wstring::npos);
         EXPECT_EQ(line.find(L"for "), std::wstring::npos);
-        // Every `del` comes right after the folder test, only while not done, and skips links.
+        // Every `del` comes right after the folder test, only while not done, and takes reparse-point files.
         EXPECT_EQ(Count(line, L"del "), 30u);
-        EXPECT_EQ(Count(line, L"(if exist \"!VKE!\\*\" (set VKG=1)) & (if not defined VKG (del /f /q /a:-l \"!VKE!\" "
+        EXPECT_EQ(Count(line, L"(if exist \"!VKE!\\*\" (set VKG=1)) & (if not defined VKG (del /f /q /a:-d \"!VKE!\" "
                               L">nul 2>nul))"),
                   30u);
     }
@@ -106,6 +107,20 @@ TEST(CleanupCommand, TheExpansionProbeComparesValuesThatOnlyASecondExpansionChan
     EXPECT_TRUE(MayBeExpandedAgain(L"C:\\a%ERRORLEVEL%b\\Vornik.Kestrola.exe"));
     EXPECT_TRUE(MayBeExpandedAgain(L"C:\\!VKG!\\Vornik.Kestrola.exe"));
     EXPECT_FALSE(MayBeExpandedAgain(L"C:\\a^b & (c)\\Vornik.Kestrola.exe"));
+}
+
+// Explorer, started by the leftover notice, inherits the block: it gets the
+// user's environment, but never the user's values under the clean-up's own
+// names (a done flag set from outside would skip every pass).
+TEST(CleanupCommand, EnvironmentIsTheUsersWithTheCleanupsOwnValuesInstead) {
+    const std::wstring block = BuildCleanupEnvironment(
+        L"C:\\Windows", L"C:\\P\\Vornik.Kestrola.exe", L"C:\\P",
+        {L"Path=C:\\Windows\\system32", L"vkg=1", L"VKE=C:\\other.exe", L"=C:=C:\\Users\\me", L"USERPROFILE=C:\\Users\\me",
+         L"VkS=elsewhere", L"vkd=D:\\"});
+    EXPECT_EQ(EntriesOf(block),
+              (std::vector<std::wstring>{L"=C:=C:\\Users\\me", L"Path=C:\\Windows\\system32",
+                                         L"USERPROFILE=C:\\Users\\me", L"VKD=C:\\P",
+                                         L"VKE=C:\\P\\Vornik.Kestrola.exe", L"VKS=C:\\Windows"}));
 }
 
 TEST(CleanupCommand, EnvironmentHoldsOnlyThePathsAndTheSystemFolderSorted) {

@@ -14,8 +14,8 @@ bool SameAsciiText(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-const FolderIdentity kDesktop{0x1234, 77};
-const FolderIdentity kTools{0x1234, 78};
+const FolderIdentity kDesktop{0x1234, 0, 77};
+const FolderIdentity kTools{0x1234, 0, 78};
 const std::vector<FolderFacts> kKnown = {{L"C:\\Users\\me\\Desktop", kDesktop},
                                          {L"C:\\Users\\me\\Videos", std::nullopt}};
 
@@ -52,6 +52,24 @@ TEST(KnownFolderMatch, OnlyAPlainFolderKnownNotToBeAKnownFolderMayGo) {
         {"drive root", {L"C:", true, false, KnownFolderCheck::NotKnown}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(MayRemoveProgramFolder(c.folder), c.mayGo) << c.name;
+}
+
+// ReFS (and Dev Drives) may give two files the same 64-bit index; only the
+// 128-bit id tells them apart, with the 64-bit volume serial beside it.
+TEST(FileIdentity, TheWideIdIsUsedWhereGivenTheOlderIndexElsewhere) {
+    FileIdFacts refsA;
+    refsA.volumeSerial = 0x89ABCDEF;
+    refsA.fileIndex = 0x0000000000001234;  // the same older index for both files
+    refsA.wide = WideFileId{0x0123456789ABCDEFull, {0x34, 0x12, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0x80}};
+    FileIdFacts refsB = refsA;
+    refsB.wide->id[8] = 0x02;
+    EXPECT_EQ(ChooseFileIdentity(refsA), (FolderIdentity{0x0123456789ABCDEFull, 0x8000000000000001ull, 0x1234}));
+    EXPECT_FALSE(ChooseFileIdentity(refsA) == ChooseFileIdentity(refsB));
+
+    FileIdFacts fat;  // no FileIdInfo
+    fat.volumeSerial = 0x89ABCDEF;
+    fat.fileIndex = 0x0001000000001234;
+    EXPECT_EQ(ChooseFileIdentity(fat), (FolderIdentity{0x89ABCDEF, 0, 0x0001000000001234}));
 }
 
 }  // namespace

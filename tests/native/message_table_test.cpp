@@ -62,6 +62,18 @@ const Expected kTexts[] = {
      L"Another copy of Vornik.Kestrola keeps running or starting with Windows, so its startup entry and the shared "
      L"settings stay. This program was installed by a package manager, so its files stay in place. Remove the "
      L"package with this command:"},
+    {UninstallInstanceElevated,
+     L"Запущенная программа работает от имени администратора и не принимает отсюда просьбу завершиться. Выберите "
+     L"«Выход» в её меню и удалите программу снова.",
+     L"The running program was started as administrator and does not take the request to end from here. Choose "
+     L"Exit in its menu, then uninstall again."},
+    {UninstallFolderShared,
+     L"В папку программы могут добавлять и удалять файлы другие пользователи, поэтому удалять файл автоматически "
+     L"небезопасно.",
+     L"Other users may add or delete files in the program's folder, so deleting the file automatically would not be "
+     L"safe."},    {UninstallRunsElsewhere,
+     L"Программа запущена из этого файла в другом сеансе (другим пользователем или через удалённый рабочий стол).",
+     L"The program runs from this file in another session (another user, or a remote desktop)."},
 };
 }  // namespace
 

@@ -39,4 +39,23 @@ TEST(UninstallChoices, OnlyAnotherExistingCopyKeepsItsEntryAndIsNamedInTheFinalB
     }
 }
 
+// Wine has no access rights, so only a sharing violation can be made there;
+// "access denied" (no right to delete the file, or to delete in its folder)
+// must leave the file to the user just the same.
+TEST(UninstallChoices, OnlyAnOpenForDeleteThatSucceededLetsTheCleanupBePromised) {
+    constexpr unsigned long kSuccess = 0, kAccessDenied = 5, kSharingViolation = 32, kFileNotFound = 2;
+    const struct {
+        bool opened;
+        unsigned long error;
+        DeleteCheck check;
+    } cases[] = {
+        {true, kSuccess, DeleteCheck::Deletable},
+        {false, kAccessDenied, DeleteCheck::Denied},
+        {false, kSharingViolation, DeleteCheck::InUse},
+        {false, kFileNotFound, DeleteCheck::Unknown},
+        {false, kSuccess, DeleteCheck::Unknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JudgeDeleteOpen(c.opened, c.error), c.check) << c.opened << " " << c.error;
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "diag/diagnostics_report.h"
 #include "settings/autostart.h"
 #include "settings/message_table.h"
+#include "settings/running_instance_win.h"
 #include "settings/ui_language_choice.h"
 #include "support/app_in_process.h"
 #include "support/app_windows.h"
@@ -97,10 +98,17 @@ TEST_F(ContextMenuQuestion, OverlaysHoldStillUntilItIsAnswered) {
 // Runs only in the copy that the next test starts.
 TEST_F(AppWindowsInProcess, ConfirmedUninstallInACopyOfTheTests) {
     if (GetEnvironmentVariableW(kInCopyVariable, nullptr, 0) == 0) GTEST_SKIP() << "runs in a copy of the tests";
+    // As a started program holds it: its own marker must not count as an
+    // instance in another session.
+    app.instanceMarker = CreateInstanceMarker(GetExePath());
+    ASSERT_TRUE(app.instanceMarker);
     app.CarryOutMenuCommand(CmdUninstall, nullptr);
     MSG quit = {};
     ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the message loop was not told to end";
     EXPECT_EQ(quit.wParam, 0u);
+    // The clean-up has started: the process ends without waiting for the
+    // reader, which may hang in a call to the shell.
+    EXPECT_TRUE(app.endsWithoutReader);
 }
 
 // Whatever a failed case left in the registry goes with it.

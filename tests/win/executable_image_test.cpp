@@ -63,7 +63,9 @@ TEST_F(ExecutableImage, ImportsOnlySystemLibraries) {
 
 // The shipped image is the size-optimised, stripped release build: no symbol
 // table, no debug sections (their long names are kept in a string table the
-// section headers point at with "/<offset>"), and at most 300 KB.
+// section headers point at with "/<offset>"), and at most 320 KB (the
+// uninstall's checks of folder rights, other sessions' instances and 128-bit
+// file ids took it past 300 KB).
 TEST_F(ExecutableImage, IsStrippedAndSmall) {
     EXPECT_EQ(nt->FileHeader.PointerToSymbolTable, 0u);
     EXPECT_EQ(nt->FileHeader.NumberOfSymbols, 0u);
@@ -74,7 +76,7 @@ TEST_F(ExecutableImage, IsStrippedAndSmall) {
         EXPECT_NE(name.rfind(".debug", 0), 0u) << name;
         EXPECT_NE(name.rfind("/", 0), 0u) << "section with a long name (debug data): " << name;
     }
-    EXPECT_LE(bytes.size(), 300u * 1024u);
+    EXPECT_LE(bytes.size(), 320u * 1024u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -10,6 +11,9 @@
 #include "base/app_identity.h"
 #include "settings/autostart.h"
 #include "settings/message_table.h"
+#include "settings/file_identity_win.h"
+#include "settings/running_instance_marker.h"
+#include "settings/running_instance_win.h"
 #include "settings/ui_language_choice.h"
 #include "settings/uninstall.h"
 #include "settings/unique_file_handle_win.h"
@@ -30,10 +34,13 @@ class UninstallGuard : public UninstallTest {};
 // The user is told to delete the file by hand, the exit code says so, its
 // folder opens with the file selected (Explorer started by the uninstall),
 // and no clean-up runs.
+// `why`, when given, is the reason told below the box's own text.
 void ExpectLeftToTheUser(const UninstallOutcome& outcome, const ChildProcess& uninstall, const std::wstring& exe,
-                         MessageId text = UninstallByHand) {
+                         std::optional<MessageId> why = std::nullopt) {
     ASSERT_TRUE(outcome.finalBox.has_value());
-    EXPECT_EQ(outcome.finalBox->text, LookUpMessage(text, UiLanguageEnglish));
+    std::wstring text = LookUpMessage(UninstallByHand, UiLanguageEnglish);
+    if (why) text += std::wstring(L"\n\n") + LookUpMessage(*why, UiLanguageEnglish);
+    EXPECT_EQ(outcome.finalBox->text, text);
     EXPECT_EQ(outcome.exitCode, std::optional<DWORD>(kUninstallByHandExitCode));
     std::optional<std::wstring> explorerCommand;
     for (DWORD explorer : ChildProcessIds(uninstall.id(), L"explorer.exe")) explorerCommand = ProcessCommandLine(explorer);
@@ -226,6 +233,93 @@ TEST_F(UninstallGuard, ACleanupThatDoesNotStartIsToldAndTheFileLeftToTheUser) {
     if (outcome.finalBox) PressButton(outcome.finalBox->window, IDOK);
     outcome.exitCode = uninstall.WaitForExit(kWaitMs);
     ExpectLeftToTheUser(outcome, uninstall, copy.exe());
+}
+
+// Adds an entry to the folder's access list that lets everyone do anything.
+bool GrantEveryoneFullControl(const std::wstring& folder) {
+    PACL current = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &current,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    EXPLICIT_ACCESS_W everyone = {};
+    everyone.grfAccessPermissions = GENERIC_ALL;
+    everyone.grfAccessMode = GRANT_ACCESS;
+    everyone.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    everyone.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    everyone.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    wchar_t name[] = L"Everyone";
+    everyone.Trustee.ptstrName = name;
+    PACL widened = nullptr;
+    bool ok = SetEntriesInAclW(1, &everyone, current, &widened) == ERROR_SUCCESS;
+    ok = ok && SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                     nullptr, nullptr, widened, nullptr) == ERROR_SUCCESS;
+    LocalFree(widened);
+    LocalFree(descriptor);
+    return ok;
+}
+
+// Others who may create or delete files in the program folder could put a
+// junction where the executable was between the clean-up's last look and its
+// `del`: the clean-up is not promised there, and the box says why. (Wine
+// gives a folder that everyone may write an Everyone entry with those rights.)
+TEST_F(UninstallGuard, AFolderOthersMayChangeIsLeftToTheUserWithTheReason) {
+    ProgramCopy copy(TempFolder() + L"\\kestrola-shared\\Program");
+    ASSERT_TRUE(copy.ok());
+    ASSERT_TRUE(GrantEveryoneFullControl(copy.folder()));
+
+    ChildProcess uninstall;
+    ExpectLeftToTheUser(UninstallAnsweringYes(copy.exe(), uninstall), uninstall, copy.exe(), UninstallFolderShared);
+}
+
+// The running instance is this copy when its image is this file, however
+// either path is spelled: here the uninstall's own path in its 8.3 form.
+TEST_F(UninstallGuard, TheRunningInstanceIsThisCopyByItsFileNotByItsPathsSpelling) {
+    ProgramCopy copy(TempFolder() + L"\\kestrola instance identity\\Program Folder");
+    ASSERT_TRUE(copy.ok());
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD units = GetShortPathNameW(copy.exe().c_str(), shortPath, MAX_PATH);
+    ASSERT_TRUE(units > 0 && units < MAX_PATH);
+    ASSERT_NE(CompareStringOrdinal(shortPath, -1, copy.exe().c_str(), -1, TRUE), CSTR_EQUAL) << "no second spelling";
+    ChildProcess running;
+    ASSERT_TRUE(copy.Start(running));
+    const HWND window = copy.WaitForPopupWindow(running, kWaitMs);
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_EQ(WhoseInstance(window, shortPath), InstanceCopy::ThisCopy);
+    EXPECT_EQ(WhoseInstance(window, BesideTests(L"Vornik.Kestrola.exe")), InstanceCopy::OtherCopy);
+    running.Terminate();
+}
+
+// An instance of this file in another session (another user, a remote
+// desktop) has no window this session finds; its marker, named by the file's
+// identity, stands for it here: the clean-up is not promised.
+TEST_F(UninstallGuard, AnInstanceOfThisFileInAnotherSessionLeavesTheFileToTheUser) {
+    ProgramCopy copy(TempFolder() + L"\\kestrola-elsewhere\\Program");
+    ASSERT_TRUE(copy.ok());
+    const std::optional<PathIdentity> identity = ReadPathIdentity(copy.exe());
+    ASSERT_TRUE(identity.has_value());
+    const UniqueKernelHandle marker(CreateMutexW(nullptr, FALSE, InstanceMarkerName(identity->identity).c_str()));
+    ASSERT_TRUE(marker);
+
+    ChildProcess uninstall;
+    ExpectLeftToTheUser(UninstallAnsweringYes(copy.exe(), uninstall), uninstall, copy.exe(), UninstallRunsElsewhere);
+}
+
+// The running program holds the marker of its file, whatever the path's
+// spelling, until it ends.
+TEST_F(UninstallGuard, TheRunningProgramMarksItsFileForEverySession) {
+    ProgramCopy copy(TempFolder() + L"\\kestrola marked instance\\Program Folder");
+    ASSERT_TRUE(copy.ok());
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(copy.exe().c_str(), shortPath, MAX_PATH), 0u);
+    EXPECT_FALSE(InstanceOfFileRunsAnywhere(copy.exe()));
+    ChildProcess running;
+    ASSERT_TRUE(copy.Start(running));
+    ASSERT_NE(copy.WaitForPopupWindow(running, kWaitMs), nullptr);
+    EXPECT_TRUE(InstanceOfFileRunsAnywhere(shortPath));
+    running.Terminate();
+    EXPECT_FALSE(InstanceOfFileRunsAnywhere(copy.exe()));
 }
 
 // A program folder that is itself a link: removing it would remove the link,

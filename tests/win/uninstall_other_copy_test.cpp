@@ -72,6 +72,9 @@ TEST_F(OtherCopyUninstall, TheAutostartEntryStaysOnlyForAnotherExistingCopy) {
         {"this copy in other case", L"\"" + b.folder() + L"\\VORNIK.KESTROLA.EXE\"", false},
         {"missing file", L"\"" + a.folder() + L"\\gone\\Vornik.Kestrola.exe\"", false},
         {"nothing usable", L"\"\"", false},
+        // Windows tries an unquoted entry at each blank: a folder found there
+        // is no copy of the program.
+        {"an existing folder before a blank", a.folder() + L" --minimized", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
