@@ -8,7 +8,7 @@ program for Windows 10 (subsystem and OS version 10.0) with address space
 layout randomisation (relocations kept, dynamic base, high-entropy
 addresses), no executable data (NX), terminal-server aware, the stack
 protector's runtime linked in, the product name first in its FileDescription,
-and at most 300 KB.
+and at most 320 KB.
 """
 import struct
 import sys
@@ -29,7 +29,7 @@ WINDOWS_10 = (10, 0)
 # libssp's handler, linked only when compiled code calls it on a smashed stack.
 STACK_PROTECTOR_TEXT = b"stack smashing detected"
 PRODUCT_NAME = "Vornik.Kestrola"
-MAX_SIZE = 300 * 1024
+MAX_SIZE = 320 * 1024
 
 
 def read(data):

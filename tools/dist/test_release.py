@@ -101,7 +101,7 @@ ZIP_CASES = [
      rewrite_entry(package.EXE_NAME, replace_bytes("Vornik.Kestrola keyboard".encode("utf-16-le"),
                                                    "Keyboard layout indicat".encode("utf-16-le")[:48])),
      "FileDescription"),
-    ("executable over 300 KB", rewrite_entry(package.EXE_NAME, lambda image: image + b"\0" * 300 * 1024), "bytes"),
+    ("executable over 320 KB", rewrite_entry(package.EXE_NAME, lambda image: image + b"\0" * 320 * 1024), "bytes"),
     ("README in LF", rewrite_entry(package.USER_README, lambda text: text.replace(b"\r\n", b"\n")), "CR LF"),
     ("notices with one LF line",
      rewrite_entry(companion_files.NOTICES_FILE, lambda text: text.replace(b"\r\n", b"\n", 1)), "CR LF"),
