@@ -260,6 +260,15 @@ def main():
         lines += ["", "```"] + ratio_lines + ["```"]
     if targets:
         lines += ["", "Targets, judged on this run's figures:", "", "```"] + targets + ["```"]
+    if any(k.startswith("scale_") for k in v):
+        lines += ["",
+                  "The reader's pass against the size of the desktop (`bench_tool scale`, 200 passes each after 20",
+                  "warm-up passes): the 24H2 taskbar shape, every taskbar (the primary and each secondary) with the",
+                  "same number of application buttons. Every pass makes one search per taskbar whatever the count;",
+                  "the primary's search returns its tray buttons only, so its application buttons cost nothing. What",
+                  "grows is reading a secondary taskbar's search result: one element and three cached reads",
+                  "(rectangle, off-screen flag, class name) per application button per secondary taskbar, all",
+                  "in-process."]
     contributors = os.path.join(bench_dir, "exe_contributors.txt")
     if os.path.exists(contributors):
         with open(contributors, encoding="utf-8") as f:
