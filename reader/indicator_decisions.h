@@ -46,14 +46,17 @@ std::wstring removeInvisibleMarks(const std::wstring& name);
 // put to the test.
 bool hasLetter(const std::wstring& text, LetterTest isLetter);
 
-// The text blocks of one tray button that qualify as indicator lines.
-ButtonLines collectButtonLines(const std::vector<TextChildRecord>& children, LetterTest isLetter);
-
 // The lines of one tray button from its cached subtree in document order:
 // its own text blocks (depth 1) when any of them is a line; otherwise the
 // text blocks deeper down, where a wrapper element stands between the button
 // and its text block. styleSource indexes `subtree`.
 ButtonLines findButtonLines(const std::vector<TextChildRecord>& subtree, LetterTest isLetter);
+
+// The text blocks among a tray button's children (depth 1) that qualify as
+// indicator lines.
+inline ButtonLines collectButtonLines(const std::vector<TextChildRecord>& children, LetterTest isLetter) {
+    return findButtonLines(children, isLetter);
+}
 
 // Top to bottom; lines with the same top keep their order.
 void sortLinesByTop(std::vector<LineRecord>& lines);

@@ -22,13 +22,13 @@ struct ButtonSubtree {
 };
 
 // Names and rectangles are read only for text blocks; other elements keep
-// empty values, which never qualify. With `deeper`, the cached children of
-// every element down to kMaxTextDepth follow it.
-void readCachedSubtree(IUIAutomationElement* parent, int depth, bool deeper, ButtonSubtree& subtree) {
+// empty values, which never qualify. Each element's cached children follow
+// it, down to kMaxTextDepth.
+void readCachedSubtree(IUIAutomationElement* parent, int depth, ButtonSubtree& subtree) {
     ComPtr<IUIAutomationElementArray> array;
     if (FAILED(parent->GetCachedChildren(&array)) || !array) return;
     int count = 0;
-    if (FAILED(array->get_Length(&count)) || count <= 0) return;
+    if (FAILED(array->get_Length(&count))) return;
     for (int i = 0; i < count; ++i) {
         ComPtr<IUIAutomationElement> child;
         TextChildRecord record;
@@ -42,20 +42,8 @@ void readCachedSubtree(IUIAutomationElement* parent, int depth, bool deeper, But
         }
         subtree.records.push_back(std::move(record));
         subtree.elements.push_back(child);
-        if (deeper && child && depth < kMaxTextDepth) readCachedSubtree(child.Get(), depth + 1, deeper, subtree);
+        if (child && depth < kMaxTextDepth) readCachedSubtree(child.Get(), depth + 1, subtree);
     }
-}
-
-// The button's own text blocks first; its whole cached subtree is read only
-// when none of them is a line.
-ButtonLines readButtonLines(IUIAutomationElement* button, ButtonSubtree& subtree) {
-    readCachedSubtree(button, 1, false, subtree);
-    if (subtree.records.empty()) return {};
-    ButtonLines found = findButtonLines(subtree.records, &isSystemLetter);
-    if (!found.lines.empty()) return found;
-    subtree = {};
-    readCachedSubtree(button, 1, true, subtree);
-    return findButtonLines(subtree.records, &isSystemLetter);
 }
 
 std::wstring variantString(const VARIANT& v) {
@@ -86,7 +74,8 @@ bool TaskbarScanner::scanPrimaryIndicator(PrimaryIndicator& indicator) {
         if (FAILED(buttons->GetElement(i, &button)) || !button) continue;
         if (!isIndicatorButtonClass(cachedClassName(button.Get()))) continue;
         ButtonSubtree subtree;
-        ButtonLines found = readButtonLines(button.Get(), subtree);
+        readCachedSubtree(button.Get(), 1, subtree);
+        ButtonLines found = findButtonLines(subtree.records, &isSystemLetter);
         if (found.lines.empty()) continue;
         indicatorButton = button;
         styleSource = subtree.elements[found.styleSource];
