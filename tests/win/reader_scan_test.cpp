@@ -352,10 +352,13 @@ TEST_F(ReaderScan, FindsTheIndicatorInEveryShapeWithOneSearchPerTaskbar) {
             EXPECT_EQ(control.TotalCount(other), 0) << static_cast<int>(other);
         }
         const SecondaryTaskbarInfo secondary = EntryFor(snapshot, shell.Taskbar(L"secondary"));
-        EXPECT_EQ(secondary.trayStart, shape.secondaryTrayStart);
         if (shape.secondaryTrayStart == fakeshell::kSecondaryClockLeft) {
+            EXPECT_EQ(secondary.trayStart, fakeshell::kSecondaryClockLeft);
             EXPECT_TRUE(secondary.hasContentEnd);
             EXPECT_EQ(secondary.contentEnd, fakeshell::kSecondaryContentEnd);
+        } else {
+            // No tray element: the margin before the right edge, at the session's DPI.
+            EXPECT_EQ(secondary.trayStart, 1920 - TrayMarginAt(SessionDpi(shell.Taskbar(L"secondary"))));
         }
         std::printf("%s: elements served %ld, cached reads %ld, cached children reads %ld\n", shape.name,
                     control.TotalCount(Call::ElementServed), control.TotalCount(Call::CachedProperty),

@@ -26,7 +26,7 @@ struct TaskbarShape {
     // What the program can copy: text lines in the indicator button (one
     // line each), or none when there is no text to copy.
     std::vector<std::wstring> lines;
-    LONG secondaryTrayStart = kSecondaryClockLeft;  // x where the secondary taskbar's tray starts
+    LONG secondaryTrayStart = kSecondaryClockLeft;  // x where the secondary taskbar's tray starts (at DPI 96)
     bool light = false;                             // both taskbars in the light theme
 };
 
