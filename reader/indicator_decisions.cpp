@@ -25,17 +25,20 @@ bool hasLetter(const std::wstring& text, LetterTest isLetter) {
     return false;
 }
 
-ButtonLines collectButtonLines(const std::vector<TextChildRecord>& children, LetterTest isLetter) {
-    ButtonLines result;
-    for (size_t i = 0; i < children.size(); ++i) {
-        const TextChildRecord& child = children[i];
-        if (child.automationId != kIndicatorTextBlockId) continue;
-        std::wstring text = removeInvisibleMarks(child.name);
-        if (!hasArea(child.rect) || text.empty() || !hasLetter(text, isLetter)) continue;
-        if (result.lines.empty()) result.styleSource = i;
-        result.lines.push_back({std::move(text), child.rect});
+ButtonLines findButtonLines(const std::vector<TextChildRecord>& subtree, LetterTest isLetter) {
+    // One walk gathers the button's own lines and the deeper ones apart.
+    ButtonLines own;
+    ButtonLines deeper;
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        const TextChildRecord& record = subtree[i];
+        if (record.automationId != kIndicatorTextBlockId) continue;
+        std::wstring text = removeInvisibleMarks(record.name);
+        if (!hasArea(record.rect) || text.empty() || !hasLetter(text, isLetter)) continue;
+        ButtonLines& found = record.depth <= 1 ? own : deeper;
+        if (found.lines.empty()) found.styleSource = i;
+        found.lines.push_back({std::move(text), record.rect});
     }
-    return result;
+    return own.lines.empty() ? deeper : own;
 }
 
 void sortLinesByTop(std::vector<LineRecord>& lines) {

@@ -18,10 +18,13 @@ inline constexpr uint32_t kDefaultDpi = 96;
 // character-type table.
 using LetterTest = bool (*)(wchar_t);
 
+// An element below a tray button, from the button's cached subtree: depth 1
+// for the button's children, 2 for their children and so on.
 struct TextChildRecord {
     std::wstring automationId;
     std::wstring name;
     ElementRect rect;
+    int depth = 1;
 };
 
 struct LineRecord {
@@ -31,7 +34,7 @@ struct LineRecord {
 
 struct ButtonLines {
     std::vector<LineRecord> lines;  // in children order
-    size_t styleSource = 0;         // index of the child that gave the first line
+    size_t styleSource = 0;         // index of the record that gave the first line
 };
 
 bool isIndicatorButtonClass(const std::wstring& className);
@@ -43,8 +46,17 @@ std::wstring removeInvisibleMarks(const std::wstring& name);
 // put to the test.
 bool hasLetter(const std::wstring& text, LetterTest isLetter);
 
-// The text blocks of one tray button that qualify as indicator lines.
-ButtonLines collectButtonLines(const std::vector<TextChildRecord>& children, LetterTest isLetter);
+// The lines of one tray button from its cached subtree in document order:
+// its own text blocks (depth 1) when any of them is a line; otherwise the
+// text blocks deeper down, where a wrapper element stands between the button
+// and its text block. styleSource indexes `subtree`.
+ButtonLines findButtonLines(const std::vector<TextChildRecord>& subtree, LetterTest isLetter);
+
+// The text blocks among a tray button's children (depth 1) that qualify as
+// indicator lines.
+inline ButtonLines collectButtonLines(const std::vector<TextChildRecord>& children, LetterTest isLetter) {
+    return findButtonLines(children, isLetter);
+}
 
 // Top to bottom; lines with the same top keep their order.
 void sortLinesByTop(std::vector<LineRecord>& lines);

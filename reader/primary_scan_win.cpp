@@ -12,21 +12,27 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-struct ButtonChildren {
-    std::vector<TextChildRecord> records;
+// Deep enough for the known wrappers between a tray button and its text
+// block; a deeper cached subtree is not read.
+constexpr int kMaxTextDepth = 6;
+
+struct ButtonSubtree {
+    std::vector<TextChildRecord> records;                 // document order
     std::vector<ComPtr<IUIAutomationElement>> elements;  // same index as records
 };
 
-// Names and rectangles are read only for text blocks; other children keep
-// empty values, which never qualify.
-bool readCachedChildren(IUIAutomationElement* button, ButtonChildren& children) {
+// Names and rectangles are read only for text blocks; other elements keep
+// empty values, which never qualify. Each element's cached children follow
+// it, down to kMaxTextDepth.
+void readCachedSubtree(IUIAutomationElement* parent, int depth, ButtonSubtree& subtree) {
     ComPtr<IUIAutomationElementArray> array;
-    if (FAILED(button->GetCachedChildren(&array)) || !array) return false;
+    if (FAILED(parent->GetCachedChildren(&array)) || !array) return;
     int count = 0;
-    if (FAILED(array->get_Length(&count)) || count <= 0) return false;
+    if (FAILED(array->get_Length(&count))) return;
     for (int i = 0; i < count; ++i) {
         ComPtr<IUIAutomationElement> child;
         TextChildRecord record;
+        record.depth = depth;
         if (SUCCEEDED(array->GetElement(i, &child)) && child) {
             record.automationId = cachedAutomationId(child.Get());
             if (record.automationId == kIndicatorTextBlockId) {
@@ -34,10 +40,10 @@ bool readCachedChildren(IUIAutomationElement* button, ButtonChildren& children) 
                 record.rect = cachedBoundingRect(child.Get());
             }
         }
-        children.records.push_back(std::move(record));
-        children.elements.push_back(std::move(child));
+        subtree.records.push_back(std::move(record));
+        subtree.elements.push_back(child);
+        if (child && depth < kMaxTextDepth) readCachedSubtree(child.Get(), depth + 1, subtree);
     }
-    return true;
 }
 
 std::wstring variantString(const VARIANT& v) {
@@ -67,12 +73,12 @@ bool TaskbarScanner::scanPrimaryIndicator(PrimaryIndicator& indicator) {
         ComPtr<IUIAutomationElement> button;
         if (FAILED(buttons->GetElement(i, &button)) || !button) continue;
         if (!isIndicatorButtonClass(cachedClassName(button.Get()))) continue;
-        ButtonChildren children;
-        if (!readCachedChildren(button.Get(), children)) continue;
-        ButtonLines found = collectButtonLines(children.records, &isSystemLetter);
+        ButtonSubtree subtree;
+        readCachedSubtree(button.Get(), 1, subtree);
+        ButtonLines found = findButtonLines(subtree.records, &isSystemLetter);
         if (found.lines.empty()) continue;
         indicatorButton = button;
-        styleSource = children.elements[found.styleSource];
+        styleSource = subtree.elements[found.styleSource];
         lines = std::move(found.lines);
     }
     if (!indicatorButton) return false;

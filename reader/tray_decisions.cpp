@@ -51,8 +51,14 @@ TrayLayout computeTrayLayout(const ElementRect& window, const std::vector<Taskba
     }
 
     for (const ElementRect& other : others) {
-        if (nearEdge(other, layout.vertical) >= layout.trayStart) continue;
-        const int32_t end = farEdgeOf(other, layout.vertical);
+        const int32_t start = nearEdge(other, layout.vertical);
+        if (start >= layout.trayStart) continue;
+        // Buttons stand before the tray, never across it: an element that
+        // claims to reach past the tray start (the last application button
+        // has been seen stretched to the screen's edge) is known to begin
+        // where it says, not to end there.
+        const int32_t far = farEdgeOf(other, layout.vertical);
+        const int32_t end = far > layout.trayStart ? start : far;
         layout.contentEnd = layout.hasContentEnd ? std::max(layout.contentEnd, end) : end;
         layout.hasContentEnd = true;
     }

@@ -39,5 +39,7 @@ struct TrayLayout {
 int32_t trayMargin(uint32_t dpi);
 
 // previous is null when the window was not seen by the last completed pass.
+// contentEnd is the far edge of the content before the tray start; an element
+// reaching past the tray start counts with its near edge only.
 TrayLayout computeTrayLayout(const ElementRect& window, const std::vector<TaskbarElementRecord>& elements,
                              const PreviousTray* previous, uint32_t dpi);

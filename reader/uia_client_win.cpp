@@ -55,18 +55,20 @@ std::wstring bstrToString(BSTR value) {
     return text;
 }
 
-bool makeCacheRequest(IUIAutomation* automation, bool withChildren, ComPtr<IUIAutomationCacheRequest>& request) {
+bool makeCacheRequest(IUIAutomation* automation, bool withSubtree, ComPtr<IUIAutomationCacheRequest>& request) {
     request.Reset();
     ComPtr<IUIAutomationCacheRequest> made;
     if (FAILED(automation->CreateCacheRequest(&made)) || !made) return false;
     for (PROPERTYID property : kCachedProperties) {
         if (FAILED(made->AddProperty(property))) return false;
     }
-    if (withChildren) {
-        // The text blocks of a tray button are not all in the control view.
+    if (withSubtree) {
+        // The text blocks of a tray button are not all in the control view,
+        // and some stand below a wrapper element: the search brings each
+        // button's whole subtree along, so no further call is needed.
         ComPtr<IUIAutomationCondition> rawView;
         if (FAILED(automation->get_RawViewCondition(&rawView)) || !rawView ||
-            FAILED(made->put_TreeScope(static_cast<TreeScope>(TreeScope_Element | TreeScope_Children))) ||
+            FAILED(made->put_TreeScope(static_cast<TreeScope>(TreeScope_Element | TreeScope_Descendants))) ||
             FAILED(made->put_TreeFilter(rawView.Get()))) {
             return false;
         }

@@ -30,9 +30,10 @@ private:
     bool openParts();
 };
 
-// withChildren: element and its raw-view children (the primary taskbar's tray
-// buttons with their text blocks); otherwise the element alone.
-bool makeCacheRequest(IUIAutomation* automation, bool withChildren,
+// withSubtree: element and its raw-view subtree (the primary taskbar's tray
+// buttons with their text blocks, also those below a wrapper); otherwise the
+// element alone.
+bool makeCacheRequest(IUIAutomation* automation, bool withSubtree,
                       Microsoft::WRL::ComPtr<IUIAutomationCacheRequest>& request);
 
 // Takes ownership of value and frees it; null reads as empty.

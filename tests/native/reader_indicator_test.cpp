@@ -91,6 +91,46 @@ TEST(CollectButtonLines, PublishesTextWithoutMarks) {
     EXPECT_EQ(result.styleSource, 0u);
 }
 
+TEST(FindButtonLines, OwnTextBlocksFirstThenDeeperOnes) {
+    const auto block = [](int depth, std::wstring name, ElementRect rect) {
+        return TextChildRecord{kIndicatorTextBlockId, std::move(name), rect, depth};
+    };
+    const auto wrapper = [](int depth) { return TextChildRecord{L"LanguageInnerTextBlock", L"", {}, depth}; };
+    const ElementRect upper{1700, 1036, 1730, 1054};
+    const ElementRect lower{1700, 1056, 1730, 1074};
+    struct Case {
+        const char* what;
+        std::vector<TextChildRecord> subtree;
+        std::vector<std::wstring> texts;  // in subtree order
+        size_t styleSource;
+    };
+    const Case cases[] = {
+        {"one block, the button's child", {block(1, L"ENG", upper)}, {L"ENG"}, 0},
+        {"one block below a wrapper", {wrapper(1), block(2, L"ENG\nUS", upper)}, {L"ENG\nUS"}, 1},
+        {"two levels of wrappers", {wrapper(1), wrapper(2), block(3, L"\x200E" L"РУС", lower)}, {L"РУС"}, 2},
+        // A line among the children wins: deeper blocks are not looked at.
+        {"a child line hides deeper blocks", {wrapper(1), block(2, L"DEU", upper), block(1, L"ENG", lower)},
+         {L"ENG"}, 2},
+        // A child that is no line (an icon glyph) does not stop the deeper search.
+        {"glyph child, line below the wrapper", {block(1, L"\xE986", upper), wrapper(1), block(2, L"ENG", lower)},
+         {L"ENG"}, 2},
+        {"two deeper lines keep their order", {wrapper(1), block(2, L"US", lower), wrapper(1), block(2, L"ENG", upper)},
+         {L"US", L"ENG"}, 1},
+        {"image only", {TextChildRecord{L"Image", L"", upper, 1}, wrapper(2)}, {}, 0},
+        {"deeper block that is no line", {wrapper(1), block(2, L"12:45", upper), block(3, L"ENG", {})}, {}, 0},
+        {"nothing cached", {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const ButtonLines found = findButtonLines(c.subtree, latinOrCyrillic);
+        std::vector<std::wstring> texts;
+        for (const LineRecord& line : found.lines) texts.push_back(line.text);
+        EXPECT_EQ(texts, c.texts) << c.what;
+        if (!c.texts.empty()) {
+            EXPECT_EQ(found.styleSource, c.styleSource) << c.what;
+        }
+    }
+}
+
 TEST(SortLinesByTop, IsStableForEqualTops) {
     std::vector<LineRecord> lines = {
         {L"c", {0, 30, 10, 40}}, {L"a", {0, 10, 10, 20}}, {L"b1", {0, 20, 10, 30}}, {L"b2", {5, 20, 10, 30}},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 const ElementRect kHorizontal{1920, 1040, 3840, 1080};  // 1920 wide, 40 high
 const ElementRect kVertical{1920, 0, 1980, 1080};       // 60 wide, 1080 high
@@ -69,18 +71,43 @@ TEST(ComputeTrayLayout, IgnoresOffscreenAndEmptyElements) {
     EXPECT_EQ(layout.contentEnd, 2100);
 }
 
-TEST(ComputeTrayLayout, OnlyContentBeforeTrayStartCounts) {
-    const std::vector<TaskbarElementRecord> elements = {
-        app({2000, 1040, 2100, 1080}),
-        app({3000, 1040, 3200, 1080}),  // beyond the tray start
-        app({2799, 1040, 2900, 1080}),  // begins just before it and reaches into it
-        app({2800, 1040, 2810, 1080}),  // begins exactly at it
-        tray({2800, 1040, 2840, 1080}),
+TEST(ComputeTrayLayout, ContentEndsBeforeTheTray) {
+    // The tray (a lone clock, as on a secondary taskbar) starts at 3700 on a
+    // 1920 px taskbar (1920..3840); horizontal, and the same turned on its side.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> apps;  // near and far edges
+        bool hasContentEnd;
+        int32_t contentEnd;
     };
-    const TrayLayout layout = computeTrayLayout(kHorizontal, elements, nullptr, 96);
-    EXPECT_EQ(layout.trayStart, 2800);
-    EXPECT_TRUE(layout.hasContentEnd);
-    EXPECT_EQ(layout.contentEnd, 2900);
+    const Case cases[] = {
+        {"buttons before the tray", {{2000, 2100}, {2100, 2200}}, true, 2200},
+        {"a button ending exactly at the tray start", {{2000, 2100}, {3650, 3700}}, true, 3700},
+        {"beyond the tray start", {{3700, 3710}, {3750, 3800}}, false, 0},
+        // 613 px wide, from 3227 to the screen's edge: believed to begin at 3227 only.
+        {"a button stretched to the edge", {{2000, 2100}, {3227, 3840}}, true, 3227},
+        {"a stretched button that begins under the overlay", {{3660, 3840}}, true, 3660},
+        {"a stretched button before the last real one", {{2000, 3760}, {2100, 2200}}, true, 2200},
+    };
+    for (const Case& c : cases) {
+        for (bool vertical : {false, true}) {
+            std::vector<TaskbarElementRecord> elements;
+            const auto across = [&](int32_t nearEdge, int32_t farEdge) {
+                return vertical ? ElementRect{0, nearEdge - 1920, 60, farEdge - 1920}
+                                : ElementRect{nearEdge, 1040, farEdge, 1080};
+            };
+            for (const auto& span : c.apps) elements.push_back(app(across(span.first, span.second)));
+            elements.push_back(tray(across(3700, 3796)));
+            const ElementRect window = vertical ? ElementRect{0, 0, 60, 1920} : kHorizontal;
+            const TrayLayout layout = computeTrayLayout(window, elements, nullptr, 96);
+            const int32_t shift = vertical ? 1920 : 0;
+            EXPECT_EQ(layout.trayStart, 3700 - shift) << c.what << (vertical ? " (vertical)" : "");
+            EXPECT_EQ(layout.hasContentEnd, c.hasContentEnd) << c.what << (vertical ? " (vertical)" : "");
+            if (c.hasContentEnd) {
+                EXPECT_EQ(layout.contentEnd, c.contentEnd - shift) << c.what;
+            }
+        }
+    }
 }
 
 TEST(ComputeTrayLayout, NoContentBeforeTray) {

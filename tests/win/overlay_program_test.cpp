@@ -15,6 +15,7 @@
 #include "support/process.h"
 #include "support/program_fixture.h"
 #include "support/renderer_fixture.h"
+#include "support/text_fidelity.h"
 
 namespace {
 
@@ -46,31 +47,6 @@ taskbar secondary secondary rect=0,0,1920,48
 bool Bright(const Pixel& p) { return p.r + p.g + p.b > 3 * 110; }
 
 class OverlayProgramTest : public ProgramOnFakeShell {};
-
-// Pixels that are text in either picture: far from that picture's own
-// background (its top-left pixel).
-struct Fidelity {
-    int text = 0;
-    int matching = 0;
-    double share() const { return text ? static_cast<double>(matching) / text : 0.0; }
-};
-Fidelity CompareText(const Picture& a, const Picture& b) {
-    Fidelity result;
-    const Pixel backA = a.at(0, 0);
-    const Pixel backB = b.at(0, 0);
-    const auto distinct = [](const Pixel& p, const Pixel& q) {
-        return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48;
-    };
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const Pixel p = a.at(x, y);
-            const Pixel q = b.at(x, y);
-            if (!distinct(p, backA) && !distinct(q, backB)) continue;
-            ++result.text;
-            if (std::abs(p.r - q.r) <= 8 && std::abs(p.g - q.g) <= 8 && std::abs(p.b - q.b) <= 8) ++result.matching;
-        }
-    return result;
-}
 
 }  // namespace
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "reader/system_letter_win.h"
 #include "reader/taskbar_scanner_win.h"
 #include "reader/uia_client_win.h"
 #include "reader_test_support.h"
 #include "support/fake_shell.h"
+#include "support/taskbar_shapes.h"
 
 using fakeshell::Call;
 using readertest::EntryFor;
@@ -316,6 +319,53 @@ TEST_F(ReaderScan, WithoutTheNewerClassOpensTheOlderOneWithDefaultTimeOuts) {
 }
 
 // The text blocks of a tray button need not be in the control view.
+// Every shape costs one connection and one search per taskbar, whatever the
+// depth of its text block; the counts printed are the cost of each.
+TEST_F(ReaderScan, FindsTheIndicatorInEveryShapeWithOneSearchPerTaskbar) {
+    const fakeshell::TaskbarShape shapes[] = {
+        fakeshell::Windows11Shape24H2(L"\n"),   fakeshell::Windows11Shape24H2(L"\r\n"),
+        fakeshell::Windows11Shape22H2Wrapper(), fakeshell::Windows11ShapeTwoBlocks(),
+        fakeshell::Windows11ShapeImageOnly(),  fakeshell::Windows11ShapeAutoHidden(),
+        fakeshell::Windows10Shape(),
+    };
+    for (const fakeshell::TaskbarShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        ASSERT_TRUE(startShell(shape.scenario));
+        control.ResetCounts();
+        const TaskbarSnapshot snapshot = pass();
+        std::vector<std::wstring> texts;
+        for (const IndicatorLine& line : snapshot.indicator.lines) texts.push_back(line.text);
+        // Without text the last shape's indicator is carried over, not fresh.
+        EXPECT_EQ(snapshot.indicator.fresh, !shape.lines.empty());
+        if (snapshot.indicator.fresh) {
+            EXPECT_EQ(texts, shape.lines);
+            EXPECT_EQ(rectText(snapshot.indicator.buttonRect), rectText(fakeshell::kIndicatorButton));
+            EXPECT_EQ(snapshot.indicator.style.fontName, L"Segoe UI");
+            EXPECT_EQ(snapshot.indicator.style.textColor, 0xFFFFFFu);
+        }
+        for (const wchar_t* name : {L"primary", L"secondary"}) {
+            EXPECT_EQ(control.Count(Call::ElementFromHandle, shell.Taskbar(name)), 1) << name;
+            EXPECT_EQ(control.Count(Call::FindAllBuildCache, shell.Taskbar(name)), 1) << name;
+        }
+        for (Call other : {Call::FindFirst, Call::FindFirstBuildCache, Call::FindAll, Call::BuildUpdatedCache,
+                           Call::CurrentProperty, Call::TreeWalk, Call::GetText}) {
+            EXPECT_EQ(control.TotalCount(other), 0) << static_cast<int>(other);
+        }
+        const SecondaryTaskbarInfo secondary = EntryFor(snapshot, shell.Taskbar(L"secondary"));
+        if (shape.secondaryTrayStart == fakeshell::kSecondaryClockLeft) {
+            EXPECT_EQ(secondary.trayStart, fakeshell::kSecondaryClockLeft);
+            EXPECT_TRUE(secondary.hasContentEnd);
+            EXPECT_EQ(secondary.contentEnd, fakeshell::kSecondaryContentEnd);
+        } else {
+            // No tray element: the margin before the right edge, at the session's DPI.
+            EXPECT_EQ(secondary.trayStart, 1920 - TrayMarginAt(SessionDpi(shell.Taskbar(L"secondary"))));
+        }
+        std::printf("%s: elements served %ld, cached reads %ld, cached children reads %ld\n", shape.name,
+                    control.TotalCount(Call::ElementServed), control.TotalCount(Call::CachedProperty),
+                    control.TotalCount(Call::GetCachedChildren));
+    }
+}
+
 TEST_F(ReaderScan, ReadsAnIndicatorWhoseTextIsInTheRawViewOnly) {
     ASSERT_TRUE(startShell(threeTaskbarScenario()));
     ASSERT_TRUE(shell.SetAttributes(L"indicator-text", L"control=0 content=0"));

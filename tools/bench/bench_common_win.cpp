@@ -17,7 +17,7 @@ extern const wchar_t* const kCallNames[] = {
     L"FindAllBuildCache", L"BuildUpdatedCache", L"CurrentProperty",   L"GetCurrentPattern",
     L"GetDocumentRange",  L"GetAttributeValue", L"GetText",           L"TreeWalk",
     L"CreateAutomation",  L"CreateCacheRequest", L"CreateCondition",  L"GetRawViewCondition",
-    L"CachedProperty",    L"GetCachedChildren",
+    L"CachedProperty",    L"GetCachedChildren", L"ElementServed",
 };
 static_assert(sizeof kCallNames / sizeof kCallNames[0] == kCallKinds, "one name per counted call");
 
@@ -34,7 +34,8 @@ void WriteNumberFile(const wchar_t* path, unsigned long value) {
 
 LONG TotalCalls(const fakeshell::DoubleControl& control) {
     LONG total = 0;
-    for (uint32_t kind = 0; kind < kCallKinds; ++kind) total += control.TotalCount(static_cast<Call>(kind));
+    for (uint32_t kind = 0; kind < kCallKinds; ++kind)
+        if (static_cast<Call>(kind) != Call::ElementServed) total += control.TotalCount(static_cast<Call>(kind));
     return total;
 }
 

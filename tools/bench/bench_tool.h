@@ -31,6 +31,8 @@ int Minimal(int seconds, const wchar_t* tidFile, bool withRenderer);
 int Passes();
 int Burst();
 int Counts(bool reset);
+// The reader's pass against the number of taskbars and buttons (bench_scale_win.cpp).
+int Scale();
 // The running program, seen from outside (bench_program_win.cpp).
 int ProgramThread();
 int ProgramStats();

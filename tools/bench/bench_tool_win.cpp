@@ -26,6 +26,10 @@
 //       the process's resources after 100 and after 10 000 passes
 //   bench_tool.exe burst
 //       the real reader thread: calls in one idle second and after a wake
+//   bench_tool.exe scale
+//       its own fake shells in turn: the scan pass (time, calls, elements the
+//       double hands out) on 1, 3 and 6 secondary taskbars with 10, 100 and
+//       300 application buttons on every taskbar
 //   bench_tool.exe counts [--reset]
 //       the double's call counters, summed over every window
 //   bench_tool.exe program-stats
@@ -58,11 +62,12 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"program-tid") return ProgramThread();
     if (command == L"passes") return Passes();
     if (command == L"burst") return Burst();
+    if (command == L"scale") return Scale();
     if (command == L"counts") return Counts(argc > 2 && std::wstring(argv[2]) == L"--reset");
     if (command == L"program-stats") return ProgramStats();
     if (command == L"quit-program") return QuitProgram();
     if (command == L"overlay-rects") return OverlayRects();
     if (command == L"click-latency" && argc == 3) return ClickLatency(_wtoi(argv[2]));
-    std::fprintf(stderr, "usage: bench_tool desktop|idle-loop|floor|minimal|minimal-renderer|foreground|program-tid|passes|burst|counts|program-stats|quit-program|overlay-rects|click-latency\n");
+    std::fprintf(stderr, "usage: bench_tool desktop|idle-loop|floor|minimal|minimal-renderer|foreground|program-tid|passes|burst|scale|counts|program-stats|quit-program|overlay-rects|click-latency\n");
     return 2;
 }

@@ -266,5 +266,9 @@ wait "$desktop2" || true
 "$root/tools/desktop/stop-server.sh"
 rm -f "$out/trace.log"
 
+# The reader's pass against the number of taskbars and application buttons:
+# fake shells of its own, one after another.
+wine "$tool" scale </dev/null 2>"$out/scale.log" | tr -d '\r' | tee -a "$results"
+
 # Click to new label: a desktop of its own with the foreground test window.
 wine "$tool" click-latency "${BENCH_CLICKS:-60}" </dev/null 2>"$out/click.log" | tr -d '\r' | tee -a "$results"

@@ -209,6 +209,15 @@ def main():
     for name, label in (("private_bytes", "private bytes"), ("working_set", "working set"),
                         ("handles", "handles"), ("gdi_objects", "GDI objects"), ("user_objects", "USER objects")):
         row(f"Growth per 1 000 reader passes: {label}", growth_per_1000(v, name), "after 100 and after 10 000 passes")
+    for taskbars in (1, 3, 6):
+        for buttons in (10, 100, 300):
+            key = f"scale_t{taskbars}_b{buttons}"
+            if f"{key}_pass_ms" not in v:
+                continue
+            row(f"Reader pass, {taskbars} secondary taskbar{'s' if taskbars > 1 else ''}, {buttons} buttons each",
+                fmt(number(v, f"{key}_pass_ms"), " ms", 3),
+                f"{v.get(key + '_calls')} UI Automation calls, {v.get(key + '_elements')} elements handed out"
+                + ("" if v.get(key + "_found") == "1" else "; NOT everything found"))
     row("Double's objects alive after 10 000 passes, scanner released", v.get("live_objects_after_release", "?"), "")
     row("Program after the idle window: private bytes", v.get("program_private_bytes", "not measured"),
         f"working set {v.get('program_working_set')}, RSS {v.get('program_rss_kib')} KiB")
@@ -251,6 +260,15 @@ def main():
         lines += ["", "```"] + ratio_lines + ["```"]
     if targets:
         lines += ["", "Targets, judged on this run's figures:", "", "```"] + targets + ["```"]
+    if any(k.startswith("scale_") for k in v):
+        lines += ["",
+                  "The reader's pass against the size of the desktop (`bench_tool scale`, 200 passes each after 20",
+                  "warm-up passes): the 24H2 taskbar shape, every taskbar (the primary and each secondary) with the",
+                  "same number of application buttons. Every pass makes one search per taskbar whatever the count;",
+                  "the primary's search returns its tray buttons only, so its application buttons cost nothing. What",
+                  "grows is reading a secondary taskbar's search result: one element and three cached reads",
+                  "(rectangle, off-screen flag, class name) per application button per secondary taskbar, all",
+                  "in-process."]
     contributors = os.path.join(bench_dir, "exe_contributors.txt")
     if os.path.exists(contributors):
         with open(contributors, encoding="utf-8") as f:

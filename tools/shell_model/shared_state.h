@@ -34,6 +34,7 @@ enum class Call : uint32_t {
     GetRawViewCondition,  // window 0
     CachedProperty,       // every get_CachedXxx and GetCachedPropertyValue
     GetCachedChildren,
+    ElementServed,        // every element object handed out (found, cached child, walked to); not a call
     Count_
 };
 constexpr uint32_t kCallKinds = static_cast<uint32_t>(Call::Count_);

@@ -55,6 +55,7 @@ ComPtr<Element> Element::Make(const std::shared_ptr<Session>& session, const Loc
     // only reference through the address instead.
     ComPtr<Element> element;
     *element.GetAddressOf() = new Element(session, ElementKey{context.hwnd, model.uid});
+    LiveTree::Instance().Record(context.hwnd, Call::ElementServed);
     element->cachedOnly_ = plan.mode == AutomationElementMode_None;
     const ElementView view = ViewAt(context, model);
     if (level > 0 || (plan.scope & TreeScope_Element)) {
