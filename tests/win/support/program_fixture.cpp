@@ -57,7 +57,7 @@ HWND ProgramOnFakeShell::WaitForOverlay(const RECT* area) {
 }
 
 void ProgramOnFakeShell::ExpectPlacedAt(HWND overlay, const RECT& rect) {
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(WindowRect(overlay), rect); }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(WindowRect(overlay), rect); }, kWaitMs));
     const RECT actual = WindowRect(overlay);
     EXPECT_TRUE(SameRect(actual, rect)) << actual.left << "," << actual.top << "," << actual.right << ","
                                         << actual.bottom;
