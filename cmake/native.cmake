@@ -49,3 +49,5 @@ add_test(NAME install_deps_lock COMMAND ${CMAKE_SOURCE_DIR}/tools/test-install-d
 # `make test` runs every stage whatever the others gave and counts them all
 # (a script test with make replaced by a stub).
 add_test(NAME test_all_stages COMMAND ${CMAKE_SOURCE_DIR}/tools/test-test-all.sh)
+# How the Windows-side runner counts an entry's tests from its output.
+add_test(NAME win_tests_counts COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/test_win_tests.py)
