@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""`make test`: every stage in turn (native, win, dist, clang), each run
-whatever the ones before gave, then each stage's result, the slowest tests
-and, alone on the last line, "N passed, N failed" for the whole run.
+"""`make test`: every stage (native, win, dist, clang), each run whatever the
+others gave, then each stage's result, the slowest tests and, alone on the
+last line, "N passed, N failed" for the whole run. The native stage runs
+first; then the release package and the second compiler, which mostly
+compile, run one after the other beside the Windows side, which mostly waits.
 
     tools/test-all.py      (MAKE, BUILD and JOBS from the environment)
 
-A stage's output is shown as it comes and kept in BUILD/logs/stage-NAME.log.
+A stage's output is kept in BUILD/logs/stage-NAME.log and shown as it comes;
+the output of the stages that ran beside the Windows side follows its own.
 Counts: the native stage's ctest entries; the Windows side's GoogleTest cases
 (tools/win-tests.py); one each for the release package and the second
 compiler. A stage that ends without counts (its build failed) counts as one
@@ -20,6 +23,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STAGES = ["native", "win", "dist", "clang"]
+BESIDE_WIN = ["dist", "clang"]
 SLOWEST = 10
 CTEST_SUMMARY = re.compile(r"^\d+% tests passed, (\d+) tests? failed out of (\d+)", re.M)
 CTEST_TIME = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (\S+) .*?([\d.]+) sec$", re.M)
@@ -45,13 +49,14 @@ def show_while_running(path, process):
                 time.sleep(0.2)
 
 
-def run_stage(stage, logs, make, build):
+def run_stage(stage, logs, make, build, show=True):
     path = os.path.join(logs, "stage-%s.log" % stage)
     with open(path, "wb") as log:
         process = subprocess.Popen([make, "--no-print-directory", "BUILD=" + build, "test-" + stage], cwd=ROOT,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-    shower = threading.Thread(target=show_while_running, args=(path, process))
-    shower.start()
+    shower = threading.Thread(target=show_while_running, args=(path, process)) if show else None
+    if shower:
+        shower.start()
     try:
         rc = process.wait()
     except KeyboardInterrupt:
@@ -59,9 +64,25 @@ def run_stage(stage, logs, make, build):
         process.wait()
         raise
     finally:
-        shower.join()
+        if shower:
+            shower.join()
     with open(path, errors="replace") as f:
         return rc, f.read()
+
+
+class Beside(threading.Thread):
+    """Stages run one after the other in the background, output kept."""
+
+    def __init__(self, stages, logs, make, build):
+        super().__init__()
+        self.stages, self.logs, self.make, self.build = stages, logs, make, build
+        self.results = {}
+
+    def run(self):
+        for stage in self.stages:
+            start = time.monotonic()
+            rc, output = run_stage(stage, self.logs, self.make, self.build, show=False)
+            self.results[stage] = (rc, output, time.monotonic() - start)
 
 
 def counts(stage, rc, output, logs):
@@ -100,15 +121,32 @@ def main():
         pass
 
     started = time.monotonic()
-    summary = []
-    for stage in STAGES:
+    ran = {}
+    beside = None
+    for stage in [s for s in STAGES if s not in BESIDE_WIN]:
+        if stage == "win":
+            beside = Beside(BESIDE_WIN, logs, make, build)
+            beside.start()
         print("==== make test-%s ====" % stage, flush=True)
         stage_start = time.monotonic()
         rc, output = run_stage(stage, logs, make, build)
+        ran[stage] = (rc, output, time.monotonic() - stage_start)
+    if beside:
+        beside.join()
+        for stage in BESIDE_WIN:
+            rc, output, seconds = beside.results[stage]
+            print("==== make test-%s (ran beside the Windows side) ====" % stage)
+            sys.stdout.write(output)
+            ran[stage] = (rc, output, seconds)
+    sys.stdout.flush()
+
+    summary = []
+    for stage in STAGES:
+        rc, output, seconds = ran[stage]
         passed, failed, times = counts(stage, rc, output, logs)
         if rc != 0 and failed == 0:
             failed = 1  # the stage failed outside any test it counts
-        summary.append((stage, rc, time.monotonic() - stage_start, passed, failed, times))
+        summary.append((stage, rc, seconds, passed, failed, times))
 
     print("\n==== make test: results by stage (%.0f s in all) ====" % (time.monotonic() - started))
     for stage, rc, seconds, passed, failed, _ in summary:

@@ -35,7 +35,7 @@ STUB
 chmod +x "$work/make"
 
 failures=0
-# check NAME EXPECTED-CODE LAST-LINE STAGES-RUN PATTERN...
+# check NAME EXPECTED-CODE LAST-LINE STAGES-RUN(sorted) PATTERN...
 check() {
   local name=$1 code=$2 last=$3 stages=$4
   shift 4
@@ -44,7 +44,8 @@ check() {
   MAKE="$work/make" BUILD="$work/build" "$root/tools/test-all.py" >"$work/out" 2>&1 </dev/null || rc=$?
   [ "$rc" = "$code" ] || ok=""
   [ "$(tail -n 1 "$work/out")" = "$last" ] || ok=""
-  [ "$(tr '\n' ' ' <"$work/calls" 2>/dev/null)" = "$stages" ] || ok=""
+  # Some stages run side by side: which ran, not in what order.
+  [ "$(sort "$work/calls" 2>/dev/null | tr '\n' ' ')" = "$stages" ] || ok=""
   for pattern in "$@"; do grep -Eq "$pattern" "$work/out" || ok=""; done
   if [ -n "$ok" ]; then
     echo "ok   $name"
@@ -57,15 +58,15 @@ check() {
 }
 
 touch "$work/fail-native"
-check "a failing first stage leaves the others run" 1 "9 passed, 1 failed" "native win dist clang " \
+check "a failing first stage leaves the others run" 1 "9 passed, 1 failed" "clang dist native win " \
   "test-native +FAILED +2 passed, 1 failed" "test-win +passed +5 passed, 0 failed" \
   "test-dist +passed +1 passed" "test-clang +passed +1 passed"
 
 touch "$work/fail-clang" "$work/fail-win"
-check "a stage failing outside its tests counts as one failure" 1 "9 passed, 2 failed" "native win dist clang " \
+check "a stage failing outside its tests counts as one failure" 1 "9 passed, 2 failed" "clang dist native win " \
   "test-native +passed +3 passed, 0 failed" "test-win +FAILED +5 passed, 1 failed" "test-clang +FAILED +0 passed, 1 failed"
 
-check "every stage passed" 0 "10 passed, 0 failed" "native win dist clang " \
+check "every stage passed" 0 "10 passed, 0 failed" "clang dist native win " \
   "90.0 s  win  Slowest.WindowsSide" "42.0 s  native  Slow.Native"
 slowest=$(grep -A2 '^Slowest tests:' "$work/out" | awk 'NR > 1 { printf "%s ", $4 }')
 if [ "$slowest" = "Slowest.WindowsSide Slow.Native " ]; then
