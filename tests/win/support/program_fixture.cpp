@@ -5,7 +5,9 @@
 #include "support/renderer_fixture.h"
 
 namespace {
-constexpr DWORD kWaitMs = 15000;
+// For what should happen (the overlay appears, the program quits): the first
+// overlay of a run took more than 15 s under load.
+constexpr DWORD kWaitMs = 60000;
 }  // namespace
 
 void ProgramOnFakeShell::SetUp() {
