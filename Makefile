@@ -4,7 +4,7 @@ SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps exe win native demo replay dist bench soak test test-native test-win test-load test-dist test-clang clean
+.PHONY: deps exe win native demo replay dist bench soak test test-native test-win test-load test-dist test-clang test-minimal clean
 
 deps:
 	@tools/install-deps.sh
@@ -25,21 +25,22 @@ native: deps
 test-native: native
 	LC_ALL=C.UTF-8 ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
 
-# Windows-side tests in Wine sessions (Xvfb, compositor, prefix) that run one
-# at a time on $(BUILD)/wineprefix: every ctest entry at 96 DPI, then the
-# entries labelled dpi144 with every window at 144 DPI. Output is shown as it
-# comes and kept in $(BUILD)/logs/. GoogleTest reads GTEST_FILTER from the
-# environment, so `GTEST_FILTER='Suite.*' make test-win` runs a selection by
-# name (in one run of the test program, at 96 DPI).
-WIN_SESSION := tools/wine-session.sh --prefix $(BUILD)/wineprefix
+# Windows-side tests in Wine sessions (Xvfb, compositor, prefix). Every ctest
+# entry runs in a session of its own, several at once (tools/win-tests.py:
+# WIN_TEST_SESSIONS of them, by default three for every four cores, at least
+# two), each worker on its own prefix $(BUILD)/wineprefix-N; the entries
+# labelled dpi144 in sessions with every window at 144 DPI. Each entry's output is kept in
+# $(BUILD)/logs/win-entries/ and shown when it fails. GoogleTest reads
+# GTEST_FILTER from the environment, so `GTEST_FILTER='Suite.*' make test-win`
+# runs a selection by name (in one run of the test program, at 96 DPI, on
+# $(BUILD)/wineprefix, from $(BUILD)/win).
+WIN_BUILD := $(abspath $(BUILD))
 test-win: win
 ifeq ($(strip $(GTEST_FILTER)),)
-	@rc=0; \
-	$(WIN_SESSION) -- ctest --test-dir $(BUILD)/win --verbose -LE dpi144 || rc=1; \
-	$(WIN_SESSION) --dpi 144 -- ctest --test-dir $(BUILD)/win --verbose -L dpi144 || rc=1; \
-	exit $$rc
+	@tools/win-tests.py $(BUILD)
 else
-	$(WIN_SESSION) -- tools/wine-run.sh $(BUILD)/win/win_tests.exe
+	cd $(WIN_BUILD)/win && $(CURDIR)/tools/wine-session.sh --prefix $(WIN_BUILD)/wineprefix -- \
+	  $(CURDIR)/tools/wine-run.sh ./win_tests.exe
 endif
 
 # The Windows-side tests of test-win with every core kept busy by a bounded
@@ -60,7 +61,17 @@ test-clang: deps
 	  -DCMAKE_BUILD_TYPE=Release -DKESTROLA_BUILD_TESTS=OFF -DKESTROLA_WARNINGS_AS_ERRORS=ON
 	cmake --build $(BUILD)/clang --target Vornik.Kestrola -j $(JOBS)
 
-test: test-native test-win test-dist test-clang
+# Every stage runs, whatever the ones before gave; at the end each stage's
+# result, the slowest tests and the line "N passed, N failed" (tools/test-all.py).
+test:
+	@MAKE="$(MAKE)" BUILD=$(BUILD) JOBS=$(JOBS) tools/test-all.py
+
+# `make test` and `make demo` on a minimal Debian 12 with only the README's
+# prerequisites, in a debootstrap tree under $(BUILD)/minimal-debian, by a
+# non-root user in a fresh clone of this branch (as root; long: every package
+# is installed and everything built there).
+test-minimal:
+	MINIMAL_DEBIAN_DIR=$(abspath $(BUILD))/minimal-debian tools/minimal-debian/check.sh
 
 # build/dist: the portable zip, SHA256SUMS, winget and Scoop manifests.
 dist: deps

@@ -45,3 +45,9 @@ set_tests_properties(workflow_lint PROPERTIES TIMEOUT 300 ENVIRONMENT "BUILD=${C
 # The package installer waits for another installation's lock (a shell test
 # with stub commands; nothing is installed).
 add_test(NAME install_deps_lock COMMAND ${CMAKE_SOURCE_DIR}/tools/test-install-deps.sh)
+
+# `make test` runs every stage whatever the others gave and counts them all
+# (a script test with make replaced by a stub).
+add_test(NAME test_all_stages COMMAND ${CMAKE_SOURCE_DIR}/tools/test-test-all.sh)
+# How the Windows-side runner counts an entry's tests from its output.
+add_test(NAME win_tests_counts COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/test_win_tests.py)

@@ -22,11 +22,14 @@ if [ "$(id -u)" != 0 ] && [ -e "$build" ] && [ "$(stat -c %u "$build")" != "$(id
 fi
 
 # The package manager's lock: another install (a second make started at the
-# same time, the system's own updates) holds it for a while. Wait for it up to
-# a deadline, looking again each time at what is missing, since the other
-# install may bring the same packages.
-lock_wait=${INSTALL_DEPS_LOCK_WAIT:-900}
+# same time, the system's own updates) holds it for a while. Wait for it,
+# looking again each time at what is missing, since the other install may
+# bring the same packages. The wait is counted in attempts, each after a pause
+# of INSTALL_DEPS_LOCK_RETRY seconds, so it lasts at least attempts x pause
+# (15 minutes by default) however slowly each attempt runs.
+lock_attempts=${INSTALL_DEPS_LOCK_ATTEMPTS:-300}
 lock_retry=${INSTALL_DEPS_LOCK_RETRY:-3}
+case "$lock_attempts" in ''|*[!0-9]*|0) echo "INSTALL_DEPS_LOCK_ATTEMPTS takes a positive number" >&2; exit 2 ;; esac
 lock_message='Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock (the )?(administration )?directory'
 
 find_missing() {
@@ -68,10 +71,11 @@ apt_step() {
 }
 
 echo "Installing: ${missing[*]}"
-deadline=$((SECONDS + lock_wait))
+attempt=0
 updated=""
 told=""
 while :; do
+  attempt=$((attempt + 1))
   rc=0
   if [ -z "$updated" ]; then
     apt_step update -qq || rc=$?
@@ -83,14 +87,14 @@ while :; do
   fi
   [ "$rc" = 75 ] || exit "$rc"
   holder=$(grep -Eo 'held by process [0-9]+( \([^)]*\))?' "$errors" | head -n 1 || true)
-  if [ "$SECONDS" -ge "$deadline" ]; then
-    echo "The package manager is still busy after ${lock_wait} s${holder:+ (lock $holder)}." >&2
+  if [ "$attempt" -ge "$lock_attempts" ]; then
+    echo "The package manager is still busy after ${attempt} attempts in ${SECONDS} s${holder:+ (lock $holder)}." >&2
     echo "Run this again once the other installation has ended." >&2
     exit 100
   fi
   if [ -z "$told" ]; then
     echo "Another installation holds the package manager's lock${holder:+ ($holder)};" \
-         "waiting for it, at most ${lock_wait} s." >&2
+         "waiting for it, at most ${lock_attempts} attempts ${lock_retry} s apart." >&2
     told=1
   fi
   sleep "$lock_retry"

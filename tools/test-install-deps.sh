@@ -2,10 +2,10 @@
 # tools/install-deps.sh while another installation holds the package
 # manager's lock: run with apt-get, dpkg-query and sudo replaced by stubs
 # (nothing is installed, nothing runs as root). It waits for the lock, up to
-# its deadline, and looks again at what is missing; other failures end it at
-# once.
+# its number of attempts, and looks again at what is missing; other failures
+# end it at once. The caller speaks German: the script must read apt-get's
+# messages in English all the same.
 set -uo pipefail
-export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,16 +19,26 @@ exit 1
 STUB
 # apt-get: the lock is held for the number of calls in $work/locked (the
 # other installation brings the packages meanwhile when $work/other-installs
-# exists); $work/broken makes it fail otherwise.
+# exists); $work/broken makes it fail otherwise. Like apt-get, it answers in
+# the language of its environment (gettext's order: LC_ALL, LC_MESSAGES,
+# LANG; LANGUAGE first unless the locale is C).
 cat >"$work/bin/apt-get" <<STUB
 #!/bin/sh
 echo "apt-get \$*" >>"$work/calls"
+locale=\${LC_ALL:-\${LC_MESSAGES:-\${LANG:-C}}}
+case "\$locale" in C|C.*|POSIX) language=en ;; *) language=\${LANGUAGE:-\$locale} ;; esac
 left=\$(cat "$work/locked" 2>/dev/null || echo 0)
 if [ "\$left" -gt 0 ]; then
   echo \$((left - 1)) >"$work/locked"
   [ -e "$work/other-installs" ] && touch "$work/installed"
-  echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
-  echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
+  case "\$language" in
+    de*)
+      echo "E: Sperre /var/lib/dpkg/lock-frontend konnte nicht erlangt werden. Sie wird von Prozess 4242 (apt-get) gehalten." >&2
+      echo "E: Sperre für die dpkg-Frontend-Schnittstelle (/var/lib/dpkg/lock-frontend) konnte nicht erhalten werden." >&2 ;;
+    *)
+      echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+      echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2 ;;
+  esac
   exit 100
 fi
 [ -e "$work/broken" ] && { echo "E: Unable to locate package xcompmgr" >&2; exit 100; }
@@ -39,16 +49,18 @@ printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
 chmod +x "$work/bin/"*
 
 failures=0
-# check NAME EXPECTED-CODE APT-GET-CALLS ("many": two or more) OUTPUT-PATTERN
-# (empty: no output) [ABSENT-PATTERN]
+# check NAME EXPECTED-CODE APT-GET-CALLS OUTPUT-PATTERN (empty: no output)
+# [ABSENT-PATTERN]
+# The wait is five attempts without a pause: the count, not the machine's
+# speed, decides when it gives up.
 check() {
   local name=$1 code=$2 calls=$3 pattern=$4 absent=${5:-}
   local rc=0
-  PATH="$work/bin:$PATH" BUILD="$work/build" INSTALL_DEPS_LOCK_WAIT=2 INSTALL_DEPS_LOCK_RETRY=0.05 \
+  env -u LC_ALL -u LC_MESSAGES PATH="$work/bin:$PATH" BUILD="$work/build" INSTALL_DEPS_LOCK_ATTEMPTS=5 INSTALL_DEPS_LOCK_RETRY=0 \
+    LANG=de_DE.UTF-8 LANGUAGE=de \
     "$root/tools/install-deps.sh" >"$work/out" 2>&1 </dev/null || rc=$?
   local made
   made=$(cat "$work/calls" 2>/dev/null | wc -l)
-  [ "$calls" = many ] && [ "$made" -ge 2 ] && calls=$made
   local shown=yes
   if [ -z "$pattern" ]; then
     [ -s "$work/out" ] && shown=""
@@ -75,7 +87,7 @@ echo 1 >"$work/locked"
 check "the other installation brought everything" 0 1 "waiting for it" "still busy"
 
 echo 1000000 >"$work/locked"
-check "gives up at the deadline" 100 many "still busy after 2 s \(lock held by process 4242"
+check "gives up after its attempts" 100 5 "still busy after 5 attempts in [0-9]+ s \(lock held by process 4242"
 
 touch "$work/broken"
 check "another failure ends it at once" 100 1 "Unable to locate package" "waiting"

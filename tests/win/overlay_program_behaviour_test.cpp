@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kFollowMs = 3000;  // a reader pass (500 ms) and a refresh, with room for a slow machine
+constexpr DWORD kFollowMs = 30000;  // a reader pass (500 ms) and a refresh, with room for a busy machine
 
 std::string Describe(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +

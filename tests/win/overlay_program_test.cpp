@@ -114,7 +114,7 @@ TEST_F(OverlayProgramTest, TaskbarRaisedByAnotherProcessIsPutBackBelowTheOverlay
             if (above == taskbar) return false;
         return true;
     };
-    ASSERT_TRUE(testsupport::WaitUntil(overlayAbove, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil(overlayAbove));
     // The raise is applied by the shell's thread; the program may correct it
     // at any moment afterwards, so it is seen below only some of the time.
     // Every raise must be corrected; raising goes on until one was seen.
@@ -124,7 +124,7 @@ TEST_F(OverlayProgramTest, TaskbarRaisedByAnotherProcessIsPutBackBelowTheOverlay
         DWORD_PTR ignored = 0;
         SendMessageTimeoutW(taskbar, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &ignored);
         seenBelow += !overlayAbove();
-        EXPECT_TRUE(testsupport::WaitUntil(overlayAbove, 1000)) << i;
+        EXPECT_TRUE(testsupport::WaitUntil(overlayAbove)) << i;
     }
     EXPECT_GT(seenBelow, 0);
 }
@@ -176,7 +176,7 @@ TEST_F(OverlayProgramTest, ClickSwitchesTheForegroundWindowOfAnotherProcessWitho
 
     // Leaving restores the look.
     testsupport::MoveMouseTo(away);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return SamePicture(CaptureScreen(rect), idle); }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return SamePicture(CaptureScreen(rect), idle); }));
 
     // Press, drag outside, release: no request.
     testsupport::MoveMouseTo(centre);

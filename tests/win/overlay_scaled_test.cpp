@@ -158,7 +158,7 @@ TEST_F(OverlayScaledDesktop, FullScreenWindowHidesOnlyTheOverlayOfItsMonitor) {
     EXPECT_FALSE(testsupport::WaitUntil([&] { return !IsWindowVisible(overlay); }, 1000));
     // Covering the secondary monitor: hidden; leaving it: shown again.
     SetWindowPos(window, nullptr, 960, 0, 960, 1080, SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsWindowVisible(overlay); }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsWindowVisible(overlay); }));
     SetWindowPos(window, nullptr, 100, 100, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(overlay) != FALSE; }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(overlay) != FALSE; }));
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kCleanupMs = 60000;
-constexpr DWORD kInstanceQuitMs = 5000;
+constexpr DWORD kInstanceQuitMs = 30000;
 
 bool SettingsKeyExists() {
     HKEY key = nullptr;

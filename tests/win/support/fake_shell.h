@@ -27,7 +27,9 @@
 
 namespace fakeshell {
 
-constexpr DWORD kDefaultTimeoutMs = 15000;
+// Starting the shell and answering a command should happen: a generous wait,
+// over as soon as it has (a start took over 15 s under load).
+constexpr DWORD kDefaultTimeoutMs = 60000;
 
 // Full path of a file in the folder of the running executable.
 std::wstring PathBesideExe(const wchar_t* fileName);

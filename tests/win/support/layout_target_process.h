@@ -38,7 +38,7 @@ public:
 
     // The requests received so far, waiting up to `timeoutMs` for at least
     // `count` of them.
-    std::vector<Request> WaitForRequests(size_t count, DWORD timeoutMs = 5000) const;
+    std::vector<Request> WaitForRequests(size_t count, DWORD timeoutMs = 30000) const;
 
 private:
     std::vector<std::string> ReadReport() const;

@@ -21,13 +21,16 @@ bool ProgramInstanceNameHeld();
 bool WaitForProgramInstanceNameFree(DWORD timeoutMs);
 
 // Polls `condition` every few milliseconds until it holds or `timeoutMs` passes.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+// The default is for what should happen: generous, since a busy machine can
+// be slow, and over as soon as it holds. A wait for what must not happen
+// gives its own short time.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 30000);
 
 // Dispatches every message waiting for this thread.
 void PumpMessages();
 // Like WaitUntil, dispatching this thread's messages while it waits (timers,
 // posted notices, and Wine's screen updates of this thread's windows).
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 30000);
 
 // A child process, terminated by the destructor when it still runs.
 class ChildProcess {

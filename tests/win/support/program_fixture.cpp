@@ -5,7 +5,9 @@
 #include "support/renderer_fixture.h"
 
 namespace {
-constexpr DWORD kWaitMs = 15000;
+// For what should happen (the overlay appears, the program quits): the first
+// overlay of a run took more than 15 s under load.
+constexpr DWORD kWaitMs = 60000;
 }  // namespace
 
 void ProgramOnFakeShell::SetUp() {
@@ -57,7 +59,7 @@ HWND ProgramOnFakeShell::WaitForOverlay(const RECT* area) {
 }
 
 void ProgramOnFakeShell::ExpectPlacedAt(HWND overlay, const RECT& rect) {
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(WindowRect(overlay), rect); }, 3000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(WindowRect(overlay), rect); }, kWaitMs));
     const RECT actual = WindowRect(overlay);
     EXPECT_TRUE(SameRect(actual, rect)) << actual.left << "," << actual.top << "," << actual.right << ","
                                         << actual.bottom;

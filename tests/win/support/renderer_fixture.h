@@ -62,7 +62,7 @@ Picture CaptureScreen(const RECT& area);
 // is still catching up shows old frames now and then: measure on `shot`,
 // never on a later capture.
 bool CaptureUntil(const RECT& area, Picture& shot, const std::function<bool(const Picture&)>& condition,
-                  DWORD timeoutMs = 5000);
+                  DWORD timeoutMs = 30000);
 
 // The part of `picture` inside `area` (picture coordinates).
 Picture Crop(const Picture& picture, const RECT& area);
