@@ -46,7 +46,7 @@ using namespace replay;
 
 namespace {
 constexpr DWORD kStartMs = 15000;
-constexpr DWORD kOverlayWaitMs = 20000;
+constexpr DWORD kOverlayWaitMs = 90000;
 constexpr ULONGLONG kStillMs = 1000;  // overlays count once unchanged this long
 constexpr ULONGLONG kGraceMs = 8000;
 constexpr DWORD kShotWaitMs = 60000;
@@ -189,6 +189,11 @@ int wmain(int argc, wchar_t** argv) {
             notes.push_back(L"the foreground window stands at " + ReportRect(placed) + L", not " + ReportRect(r));
     }
 
+    fakeshell::DoubleControl control;
+    HWND primary = nullptr;
+    for (const ReplayTaskbar& t : desktop.taskbars)
+        if (t.kind == L"primary") primary = shell.Taskbar(t.name);
+    control.ResetCounts();
     ChildProcess program;
     if (!program.Start(ProgramPath(), L"") ||
         !WaitUntil([&] { return !FindTopLevelWindows(program.id(), kMainWindowClass).empty(); }, kStartMs))
@@ -204,16 +209,30 @@ int wmain(int argc, wchar_t** argv) {
     // A taskbar may rightly stay without one (a full-screen window in front,
     // a hidden taskbar): fewer overlays count once they have stood still for
     // the grace time.
+    // The times count from the start of the reader's second pass over the
+    // primary taskbar: by then its first snapshot is published, so overlays
+    // seen standing still after it are not the program's start-up state, on a
+    // busy machine too.
+    const auto primarySearches = [&] {
+        LONG n = 0;
+        for (const fakeshell::Call call : {fakeshell::Call::FindFirst, fakeshell::Call::FindFirstBuildCache,
+                                             fakeshell::Call::FindAll, fakeshell::Call::FindAllBuildCache})
+            n += control.Count(call, primary);
+        return n;
+    };
     std::vector<OverlayView> last;
-    const ULONGLONG start = GetTickCount64();
-    ULONGLONG unchangedSince = start;
+    ULONGLONG passSeen = 0;
+    ULONGLONG unchangedSince = GetTickCount64();
     const bool settled = WaitUntil(
         [&] {
             const std::vector<OverlayView> now = Overlays(program.id());
             const ULONGLONG tick = GetTickCount64();
             if (!(now == last)) unchangedSince = tick;
             last = now;
-            return tick - unchangedSince >= kStillMs && (now.size() >= expected || tick - start > kGraceMs);
+            if (!passSeen && (!primary || !control.ok() || primarySearches() >= 2)) passSeen = tick;
+            if (!passSeen) return false;
+            const ULONGLONG still = tick - std::max(unchangedSince, passSeen);
+            return still >= kStillMs && (now.size() >= expected || tick - passSeen > kGraceMs);
         },
         kOverlayWaitMs);
     if (!settled)
