@@ -1,6 +1,8 @@
 """How tools/win-tests.py counts an entry's tests from its ctest output."""
 import importlib.util
 import os
+import tempfile
+import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,6 +40,31 @@ class CountTests(unittest.TestCase):
         for what, output, ended_well, expected in cases:
             with self.subTest(what):
                 self.assertEqual(win_tests.count_tests(output, ended_well), expected)
+
+
+class SerialEntries(unittest.TestCase):
+    def test_an_entry_marked_serial_runs_after_the_others_with_none_beside_it(self):
+        lock = threading.Lock()
+        running, seen = set(), []
+        started_both = threading.Barrier(2, timeout=30)
+
+        def run_entry(scheduler, worker, entry):
+            with lock:
+                running.add(entry["name"])
+                seen.append((entry["name"], set(running) - {entry["name"]}))
+            if entry["name"] in ("a", "b"):
+                started_both.wait()  # two plain entries side by side: the pool really is parallel
+            with lock:
+                running.discard(entry["name"])
+                scheduler.results.append((entry["name"], True, 0, 1, 0, []))
+
+        entries = [{"name": n, "timeout": 1, "dpi": 96, "serial": n == "menu"} for n in ("menu", "a", "b")]
+        with tempfile.TemporaryDirectory() as build:
+            scheduler = win_tests.Scheduler(build, 2, entries)
+            scheduler.run_entry = lambda worker, entry: run_entry(scheduler, worker, entry)
+            self.assertTrue(scheduler.run())
+        self.assertEqual(seen[-1], ("menu", set()))
+        self.assertEqual(sorted(name for name, _ in seen[:2]), ["a", "b"])
 
 
 if __name__ == "__main__":

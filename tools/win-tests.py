@@ -8,7 +8,8 @@ first session and reused) and starts a new tools/wine-session.sh (its own
 Xvfb, compositor and wineserver) for every entry it takes, at the DPI the
 entry needs (label dpi144: 144, else 96). Entries are handed out longest
 first, by the times of the last run (BUILD_DIR/logs/win-test-times.txt), else
-by their time-outs. Each entry's output is kept in BUILD_DIR/logs/win-entries/
+by their time-outs. Entries with ctest's RUN_SERIAL property run after the
+others, one at a time with no other session beside them. Each entry's output is kept in BUILD_DIR/logs/win-entries/
 and shown whole when it fails.
 
 At the end it writes BUILD_DIR/logs/win-results.txt: a line "passed N" and a
@@ -48,7 +49,7 @@ def read_entries(win_build):
         props = {p["name"]: p["value"] for p in test.get("properties", [])}
         labels = props.get("LABELS", [])
         entries.append({"name": test["name"], "timeout": float(props.get("TIMEOUT", 1500)),
-                        "dpi": 144 if "dpi144" in labels else 96})
+                        "dpi": 144 if "dpi144" in labels else 96, "serial": bool(props.get("RUN_SERIAL"))})
     return entries
 
 
@@ -145,11 +146,16 @@ class Scheduler:
                 process.terminate()
 
     def run(self):
+        alone = [e for e in self.queue if e["serial"]]
+        self.queue = [e for e in self.queue if not e["serial"]]
         threads = [threading.Thread(target=self.worker, args=(k,)) for k in range(1, self.sessions + 1)]
         for t in threads:
             t.start()
         for t in threads:
             t.join()
+        with self.lock:
+            self.queue = alone
+        self.worker(1)
         return not self.stopping and len(self.results) == self.total and all(r[1] for r in self.results)
 
 

@@ -43,7 +43,7 @@ bool ForegroundWindow::TakeForeground() {
             SetForegroundWindow(window_);
             return false;
         },
-        5000);
+        30000);
 }
 
 ForegroundWindow::~ForegroundWindow() {
