@@ -32,18 +32,21 @@ inline constexpr int kMatchLevels = 8;
 inline constexpr double kFaithfulShare = 0.95;
 inline constexpr int kFewestTextPixels = 40;
 
-inline Fidelity CompareText(const Picture& a, const Picture& b) {
+// Any picture type with width, height and at(x, y) giving r, g and b serves:
+// the Wine tests' captures and the probe's screenshots are judged alike.
+template <typename AnyPicture>
+Fidelity CompareText(const AnyPicture& a, const AnyPicture& b) {
     Fidelity result;
-    if (a.width != b.width || a.height != b.height || a.pixels.empty()) return result;
-    const Rgb backA = a.at(0, 0);
-    const Rgb backB = b.at(0, 0);
-    const auto distinct = [](const Rgb& p, const Rgb& q) {
+    if (a.width != b.width || a.height != b.height || a.width <= 0 || a.height <= 0) return result;
+    const auto backA = a.at(0, 0);
+    const auto backB = b.at(0, 0);
+    const auto distinct = [](const auto& p, const auto& q) {
         return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 48;
     };
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
-            const Rgb& p = a.at(x, y);
-            const Rgb& q = b.at(x, y);
+            const auto& p = a.at(x, y);
+            const auto& q = b.at(x, y);
             if (!distinct(p, backA) && !distinct(q, backB)) continue;
             ++result.text;
             if (std::abs(p.r - q.r) <= kMatchLevels && std::abs(p.g - q.g) <= kMatchLevels &&
