@@ -51,9 +51,14 @@ DESCRIPTION = (
 # Neither package manager can replace a running executable, and with
 # "Start with Windows" on the program always runs.
 BEFORE_UPGRADING = "Before upgrading: run 'kestrola --quit', or right-click an overlay and choose 'Exit'."
+# winget makes the 'kestrola' alias only as administrator or with Developer
+# Mode; otherwise it puts the folder on PATH, where the executable's own name
+# is the command.
+WINGET_BEFORE_UPGRADING = ("Before upgrading: run 'kestrola --quit' ('Vornik.Kestrola --quit' where winget could not "
+                           "create the kestrola command), or right-click an overlay and choose 'Exit'.")
 INSTALLATION_NOTES = (
     "Vornik.Kestrola has no window: its overlays on the secondary taskbars are the program. "
-    + BEFORE_UPGRADING + " "
+    + WINGET_BEFORE_UPGRADING + " "
     "Before `winget uninstall Vornik.Kestrola`, right-click an overlay, turn 'Start with Windows' "
     "off and choose 'Exit'. In winget's folder the program's own 'Uninstall...' command removes "
     "only its autostart entry, settings and report, and names the winget command for the rest.")
