@@ -201,6 +201,13 @@ TEST_F(ReaderThread, StopDuringAPassPublishesNothing) {
     ASSERT_TRUE(PumpUntil([&] { return control.Count(Call::ElementFromHandle, primary) > 0; }, kWaitMs));
     ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{0, 0, 1500, 48}));
     const size_t noticesBefore = sink.count(kSnapshotChanged);
+    // What the pass had begun by the stop, counted right before it: on a busy
+    // machine the move above can outlast the slow search, and the pass may
+    // have gone on to the next taskbars meanwhile, but none after the stop.
+    const wchar_t* const secondaryNames[] = {L"secondary", L"side"};
+    LONG begunBeforeStop[2] = {};
+    for (size_t i = 0; i < 2; ++i)
+        begunBeforeStop[i] = control.Count(Call::ElementFromHandle, shell.Taskbar(secondaryNames[i]));
     reader.stop();
 
     testsupport::PumpMessages();
@@ -209,9 +216,9 @@ TEST_F(ReaderThread, StopDuringAPassPublishesNothing) {
     const SecondaryTaskbarInfo* secondary = lastEntryFor(snapshot, shell.Taskbar(L"secondary"));
     ASSERT_NE(secondary, nullptr);
     EXPECT_EQ(secondary->farEdge, 1920);
-    for (const wchar_t* name : {L"secondary", L"side"}) {
-        EXPECT_EQ(control.Count(Call::ElementFromHandle, shell.Taskbar(name)), 0) << name;
-    }
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(control.Count(Call::ElementFromHandle, shell.Taskbar(secondaryNames[i])), begunBeforeStop[i])
+            << secondaryNames[i];
 }
 
 TEST_F(ReaderThread, StopWithoutSecondaryTaskbarsLetsThePassPublish) {
