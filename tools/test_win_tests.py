@@ -1,14 +1,14 @@
 """How tools/win-tests.py counts an entry's tests from its ctest output."""
-import importlib.util
 import os
+import runpy
 import tempfile
 import threading
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("win_tests", os.path.join(HERE, "win-tests.py"))
-win_tests = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(win_tests)
+# The runner's file name has a dash, so it is loaded by path, not imported.
+win_tests = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "win-tests.py")))
 
 # ctest --verbose puts the entry's number before each line of the program.
 PASSING = """\
