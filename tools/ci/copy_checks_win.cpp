@@ -10,6 +10,7 @@
 
 #include "base/unique_handle.h"
 #include "overlay/overlay_update.h"
+#include "overlay/snapshot_views_win.h"
 #include "reader/taskbar_scanner_win.h"
 #include "reader/uia_client_win.h"
 #include "tools/ci/probe.h"
@@ -77,19 +78,10 @@ std::optional<RECT> ExpectedOverlay(const PrimaryIndicator& indicator, HWND task
     if (!scanner.openAutomation() || !GetWindowRect(taskbar, &bar)) return std::nullopt;
     const SecondaryTaskbarInfo entry = scanner.scanSecondaryTaskbar(taskbar, nullptr);
     if (!entry.valid) return std::nullopt;
-    IndicatorView view;
-    view.found = indicator.found;
-    view.fresh = indicator.fresh;
-    view.buttonRect = Plain(indicator.buttonRect);
-    view.dpi = indicator.dpi;
-    for (const IndicatorLine& line : indicator.lines) view.lines.push_back({line.text, Plain(line.rect)});
-    view.fontName = indicator.style.fontName;
-    view.fontSize = indicator.style.fontSize;
-    view.textColor = indicator.style.textColor;
-    view.hasTextColor = indicator.style.hasTextColor;
+    const IndicatorView view = IndicatorViewOf(indicator);
     if (UsesOwnLabel(view)) return std::nullopt;
     const float scale = ScaleForDpi(GetDpiForWindow(taskbar));
-    const TaskbarView taskbarView{entry.vertical, entry.trayStart, entry.contentEnd, entry.hasContentEnd};
+    const TaskbarView taskbarView = ViewOf(entry);
     const OverlayContent content =
         ComputeContent(view, taskbarView.vertical, bar.bottom - bar.top, scale, L"", 0.0f, true);
     const Placement placement = PlaceOverlay(Plain(bar), taskbarView, scale, content.widthDip, content.heightDip);
