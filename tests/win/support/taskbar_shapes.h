@@ -7,21 +7,23 @@
 // The taskbar as the Windows versions in the field build it, as test
 // desktops for the fake shell. Each shape names the Windows it stands for.
 //
-// The primary taskbar is at the bottom (0,1032,1920,1080, DPI 96, dark).
-// Where it has an input indicator with text, the indicator button is at
-// kIndicatorButton and its text is white "Segoe UI" 9 pt. The secondary
-// taskbar "secondary" (0,0,1920,48) is the 24H2 one in every Windows 11 shape: its
-// only tray element is the clock at x = kSecondaryClockLeft, and its last
-// application button claims to reach the screen's right edge (613 px),
-// although it really ends at x = kSecondaryContentEnd.
+// The scenarios are the files in tools/fake_shell/scenarios. The primary
+// taskbar is at the bottom (0,1032,1920,1080, DPI 96, dark). Where it has an
+// input indicator with text, the indicator button is at kIndicatorButton and
+// its text is white "Segoe UI" 9 pt. The secondary taskbar "secondary"
+// (0,0,1920,48) is the 24H2 one in every Windows 11 shape: its only tray
+// element is the clock at x = kSecondaryClockLeft, and its last application
+// button claims to reach the screen's right edge (613 px), although it
+// really ends at x = kSecondaryContentEnd.
 namespace fakeshell {
 
-constexpr RECT kIndicatorButton = {1500, 1032, 1548, 1080};
+constexpr RECT kIndicatorButton = {1728, 1032, 1776, 1080};
 constexpr LONG kSecondaryClockLeft = 1800;
 constexpr LONG kSecondaryContentEnd = 1355;
 
 struct TaskbarShape {
     const char* name;
+    const char* file;  // the scenario file's name, without its extension
     std::wstring scenario;
     // What the program can copy: text lines in the indicator button (one
     // line each), or none when there is no text to copy.
@@ -47,8 +49,5 @@ TaskbarShape Windows11ShapeAutoHidden();
 // secondary taskbar carries application buttons only, so its tray start is
 // the margin of 8 px before its right edge.
 TaskbarShape Windows10Shape();
-
-// The 24H2 secondary taskbar described above.
-std::wstring Secondary24H2();
 
 }  // namespace fakeshell
