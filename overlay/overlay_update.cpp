@@ -33,6 +33,8 @@ size_t LineCount(const std::wstring& text) {
 RectF OwnLabelBox(const std::vector<TextRun>& lines, float widthDip, float heightDip, float scale) {
     if (lines.empty()) return {0.0f, 0.0f, widthDip * scale, heightDip * scale};
     const TextRun& first = lines.front();
+    const size_t firstLines = LineCount(first.text);
+    if (lines.size() == 1 && firstLines == 1) return first.rect;
     RectF box = first.rect;
     for (const TextRun& line : lines) {
         box.left = std::fmin(box.left, line.rect.left);
@@ -41,7 +43,7 @@ RectF OwnLabelBox(const std::vector<TextRun>& lines, float widthDip, float heigh
         box.bottom = std::fmax(box.bottom, line.rect.bottom);
     }
     const float middle = (box.top + box.bottom) / 2.0f;
-    const float lineHeight = (first.rect.bottom - first.rect.top) / static_cast<float>(LineCount(first.text));
+    const float lineHeight = (first.rect.bottom - first.rect.top) / static_cast<float>(firstLines);
     return {box.left, middle - lineHeight / 2.0f, box.right, middle + lineHeight / 2.0f};
 }
 
