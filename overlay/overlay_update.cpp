@@ -15,11 +15,27 @@ RectF ScaledOffset(const ElementRect& line, const ElementRect& button, float fac
             static_cast<float>(line.bottom - button.top) * factor};
 }
 
-// The one run that replaces stale indicator lines: the place of the old ones.
+// Lines of a text as the renderer breaks it: LF, CR and CR LF each end one.
+size_t LineCount(const std::wstring& text) {
+    size_t lines = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+        if (text[i] == L'\r' || text[i] == L'\n') ++lines;
+    }
+    return lines;
+}
+
+// The one run that replaces stale indicator lines: where the old ones were,
+// one line high, centred on their middle. The renderer draws from the top of
+// a run's box, so a box as tall as a text block of two lines would put the
+// label on the upper line; a block counts as that many lines of equal height,
+// and one block of two lines gives the label the place two blocks give it.
 RectF OwnLabelBox(const std::vector<TextRun>& lines, float widthDip, float heightDip, float scale) {
     if (lines.empty()) return {0.0f, 0.0f, widthDip * scale, heightDip * scale};
-    if (lines.size() == 1) return lines.front().rect;
-    RectF box = lines.front().rect;
+    const TextRun& first = lines.front();
+    const size_t firstLines = LineCount(first.text);
+    if (lines.size() == 1 && firstLines == 1) return first.rect;
+    RectF box = first.rect;
     for (const TextRun& line : lines) {
         box.left = std::fmin(box.left, line.rect.left);
         box.right = std::fmax(box.right, line.rect.right);
@@ -27,8 +43,8 @@ RectF OwnLabelBox(const std::vector<TextRun>& lines, float widthDip, float heigh
         box.bottom = std::fmax(box.bottom, line.rect.bottom);
     }
     const float middle = (box.top + box.bottom) / 2.0f;
-    const float half = (lines.front().rect.bottom - lines.front().rect.top) / 2.0f;
-    return {box.left, middle - half, box.right, middle + half};
+    const float lineHeight = (first.rect.bottom - first.rect.top) / static_cast<float>(firstLines);
+    return {box.left, middle - lineHeight / 2.0f, box.right, middle + lineHeight / 2.0f};
 }
 
 bool SameRect(const RectF& a, const RectF& b) {

@@ -91,6 +91,38 @@ TEST(OverlayContent, StaleIndicatorShowsTheOwnLabelWhereTheLinesWere) {
     ExpectRect(none.runs[0].rect, 0, 0, 60, 60);
 }
 
+// The label is drawn from the top of its box, one line high: the two-line
+// indicator gives it the same place whether it came as one text block
+// (any line break) or as two blocks, centred where the two lines were.
+TEST(OverlayContent, StaleLabelIsCentredOneLineHighWhateverTheLinesWereMadeOf) {
+    struct Case {
+        const char* what;
+        std::vector<IndicatorLineView> lines;
+    };
+    const Case cases[] = {
+        {"one line", {{L"ENG", {1735, 1045, 1769, 1063}}}},
+        {"one block, LF", {{L"ENG\nUS", {1735, 1036, 1769, 1072}}}},
+        {"one block, CR", {{L"ENG\rUS", {1735, 1036, 1769, 1072}}}},
+        {"one block, CR LF", {{L"ENG\r\nUS", {1735, 1036, 1769, 1072}}}},
+        {"two blocks", {{L"ENG", {1735, 1036, 1769, 1054}}, {L"US", {1735, 1054, 1769, 1072}}}},
+    };
+    for (const Case& c : cases) {
+        IndicatorView indicator = WorkedIndicator();
+        indicator.fresh = false;
+        indicator.buttonRect = {1728, 1032, 1776, 1080};
+        indicator.lines = c.lines;
+        SCOPED_TRACE(c.what);
+        const OverlayContent content = ComputeContent(indicator, false, 48, 1.0f, L"DEU", 0, false);
+        ASSERT_EQ(content.runs.size(), 1u);
+        EXPECT_EQ(content.runs[0].text, L"DEU");
+        // The lines' middle is 22 below the button's top; one line is 18 high.
+        ExpectRect(content.runs[0].rect, 7, 13, 41, 31);
+        // At 150 % the same place, scaled.
+        ExpectRect(ComputeContent(indicator, false, 72, 1.5f, L"DEU", 0, false).runs[0].rect, 10.5f, 19.5f, 61.5f,
+                   46.5f);
+    }
+}
+
 TEST(OverlayContent, FontFallsBackToSegoeUiAt12) {
     IndicatorView indicator = WorkedIndicator();
     indicator.fontName.clear();

@@ -14,7 +14,8 @@
 
 // The real program on each shape the taskbar takes in the field: where the
 // primary indicator has text, the copy shows the same text pixels; where it
-// has none, the copy shows its own label, readable on the taskbar's theme.
+// has none, or loses it, the copy shows its own label, readable on the
+// taskbar's theme.
 
 namespace {
 
@@ -36,9 +37,70 @@ const ShapeCase kShapes[] = {
 
 int Luminance(const Pixel& p) { return (2126 * p.r + 7152 * p.g + 722 * p.b) / 10000; }
 
+// How far the picture's text stands from the taskbar's colour behind it (the
+// top-left pixel): light text on a dark taskbar, dark on a light one.
+int LabelContrast(const Picture& p, bool light) {
+    const int background = Luminance(p.at(0, 0));
+    int contrast = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const int difference = Luminance(p.at(x, y)) - background;
+            if ((light ? -difference : difference) > contrast) contrast = light ? -difference : difference;
+        }
+    return contrast;
+}
+
 class OverlayTaskbarShapes : public ProgramOnFakeShell, public testing::WithParamInterface<ShapeCase> {};
 
 constexpr LONG kGap = 4;  // DPI 96
+
+// The white indicator text on the dark taskbar, as the copy's checks count it.
+bool LightInk(const Pixel& p) { return p.r + p.g + p.b > 3 * 110; }
+
+// The primary taskbar slid out below the screen, as auto-hide leaves it.
+constexpr RECT kAutoHiddenPrimary = {0, 1078, 1920, 1126};
+
+// What the overlay shows once the primary indicator, read before, is lost.
+struct LostIndicatorLabel {
+    bool shown = false;
+    RECT placed = {};
+    Ink ink;  // overlay coordinates
+    int contrast = 0;
+};
+
+class OverlayLostIndicator : public ProgramOnFakeShell {
+protected:
+    // Starts a dark Windows 11 shape whose indicator has two lines, waits for
+    // the copy of both, then hides the primary taskbar the way auto-hide does
+    // (below the screen, its indicator button no longer found) and waits for
+    // the overlay to show one line instead.
+    LostIndicatorLabel LabelAfterLosing(const fakeshell::TaskbarShape& shape) {
+        LostIndicatorLabel label;
+        Start(shape.scenario);
+        const HWND overlay = WaitForOverlay();
+        if (!overlay) return label;
+        const LONG right = shape.secondaryTrayStart - kGap;
+        const LONG width = fakeshell::kIndicatorButton.right - fakeshell::kIndicatorButton.left;
+        const RECT copyPlace = {right - width, 0, right, 48};
+        ExpectPlacedAt(overlay, copyPlace);
+        Picture shot;
+        EXPECT_TRUE(CaptureUntil(copyPlace, shot, [](const Picture& p) { return FindInk(p, LightInk).height() > 20; },
+                                 60000))
+            << "the copy never showed both lines";
+
+        EXPECT_TRUE(shell.MoveTaskbar(L"primary", kAutoHiddenPrimary)) << testing::PrintToString(shell.LastError());
+        EXPECT_TRUE(shell.RemoveElement(L"indicator")) << testing::PrintToString(shell.LastError());
+        EXPECT_TRUE(CaptureUntil(copyPlace, shot, [](const Picture& p) {
+            const Ink ink = FindInk(p, LightInk);
+            return ink.any() && ink.height() <= 16;
+        }, 60000)) << "the overlay never changed from the two lines to one";
+        label.shown = IsWindowVisible(overlay) != FALSE;
+        label.placed = WindowRect(overlay);
+        label.ink = FindInk(shot, LightInk);
+        label.contrast = LabelContrast(shot, false);
+        return label;
+    }
+};
 
 }  // namespace
 
@@ -95,13 +157,7 @@ TEST_P(OverlayTaskbarShapes, CopyMatchesThePrimaryOrShowsAReadableLabel) {
     Picture shot;
     int contrast = 0;
     CaptureUntil(box, shot, [&](const Picture& p) {
-        const int background = Luminance(p.at(0, 0));
-        contrast = 0;
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) {
-                const int difference = Luminance(p.at(x, y)) - background;
-                if ((shape.light ? -difference : difference) > contrast) contrast = shape.light ? -difference : difference;
-            }
+        contrast = LabelContrast(p, shape.light);
         return contrast > 150;
     }, 15000);
     EXPECT_GT(contrast, 150) << "background luminance " << Luminance(shot.at(0, 0));
@@ -110,3 +166,30 @@ TEST_P(OverlayTaskbarShapes, CopyMatchesThePrimaryOrShowsAReadableLabel) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OverlayTaskbarShapes, testing::ValuesIn(kShapes),
                          [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.id); });
+
+// The label of a lost two-line indicator stands in the middle of where the two
+// lines were, one line high, whether the primary drew them as one text block
+// or as two; it is drawn from the top of its box, so a box as tall as both
+// lines would put it on the upper line.
+TEST_F(OverlayLostIndicator, OwnLabelTakesTheMiddleOfTheTwoLinesInEitherShape) {
+    const LostIndicatorLabel oneBlock = LabelAfterLosing(fakeshell::Windows11Shape24H2());
+    Quit();
+    const LostIndicatorLabel twoBlocks = LabelAfterLosing(fakeshell::Windows11ShapeTwoBlocks());
+    // The two lines span y = 4..42 of the button, their middle is at 23.
+    for (const LostIndicatorLabel* label : {&oneBlock, &twoBlocks}) {
+        SCOPED_TRACE(label == &oneBlock ? "one block" : "two blocks");
+        EXPECT_TRUE(label->shown);
+        ASSERT_TRUE(label->ink.any());
+        std::printf("%s: label ink %d,%d,%d,%d, contrast %d\n", label == &oneBlock ? "one block" : "two blocks",
+                    label->ink.left, label->ink.top, label->ink.right, label->ink.bottom, label->contrast);
+        EXPECT_GT(label->contrast, 150);
+        EXPECT_GE(label->ink.top, 13);
+        EXPECT_LE(label->ink.bottom, 32);
+        EXPECT_NEAR(label->ink.centreX(), 24.0, 3.0);
+    }
+    EXPECT_TRUE(SameRect(oneBlock.placed, twoBlocks.placed));
+    EXPECT_NEAR(oneBlock.ink.top, twoBlocks.ink.top, 1);
+    EXPECT_NEAR(oneBlock.ink.bottom, twoBlocks.ink.bottom, 1);
+    EXPECT_NEAR(oneBlock.ink.left, twoBlocks.ink.left, 1);
+    EXPECT_NEAR(oneBlock.ink.right, twoBlocks.ink.right, 1);
+}
