@@ -30,13 +30,16 @@ indicator() { grep -m1 '^indicator' "$1"; }
 names_with_breaks() { grep -o 'name="\([^"\\]\|\\.\)*"' "$1" | grep '\\u000[AD]' | sort -u; }
 
 failed=0
+covered=" "
 # shape_case NAME FILE FOUND TEXTS [BREAK]
 # FOUND: 1 when the program copies the primary's indicator, 0 when it shows
-# its own label. TEXTS: the overlay's texts as the runner prints them. BREAK:
-# what replaces the LF of the file's two-line name (\u000D, \u000D\u000A).
+# its own label. TEXTS: the overlay's texts as the runner prints them. Both
+# empty: only the round trip is checked. BREAK: what replaces the LF of the
+# file's two-line name (\u000D, \u000D\u000A).
 shape_case() {
   local name=$1 file=$2 found=$3 texts=$4 break=${5:-}
   local dir=$work/$name
+  covered+="$file "
   [ ${#chosen[@]} = 0 ] || [[ " ${chosen[*]} " == *" $name "* ]] || return 0
   mkdir -p "$dir"
   if [ -n "$break" ]; then
@@ -73,8 +76,9 @@ shape_case() {
   rc=$?
   cat "$dir/replayed.out"
   sed 's/^/note: /' "$dir/converted/notes.txt"
-  local want_indicator='^indicator: '
-  [ "$found" = 1 ] || want_indicator='^indicator not found: .*; the overlays show the program.s own label$'
+  local want_indicator='^indicator'
+  [ "$found" = 1 ] && want_indicator='^indicator: '
+  [ "$found" = 0 ] && want_indicator='^indicator not found: .*; the overlays show the program.s own label$'
   if [ $rc != 0 ]; then
     echo "FAIL $name: the replay gave $rc"
     failed=1
@@ -91,7 +95,7 @@ shape_case() {
   elif [ "$(indicator "$dir/original.out")" != "$(indicator "$dir/replayed.out")" ]; then
     echo "FAIL $name: the replay read the indicator otherwise: $(indicator "$dir/replayed.out")"
     failed=1
-  elif ! grep '^overlay ' "$dir/replayed.out" | grep -qF -- "] $texts ("; then
+  elif [ -n "$texts" ] && ! grep '^overlay ' "$dir/replayed.out" | grep -qF -- "] $texts ("; then
     echo "FAIL $name: the overlay's texts are not $texts"
     failed=1
   elif [ "$(names_with_breaks "$dir/original.txt")" != "$(names_with_breaks "$dir/converted/scenario.txt")" ]; then
@@ -118,5 +122,10 @@ shape_case two-blocks windows11-two-blocks 1 '"ENG" "US"'
 shape_case image-only windows11-image-only 0 '"ENG"'
 shape_case auto-hidden windows11-auto-hidden 0 '"ENG"'
 shape_case windows10 windows10 0 '"ENG"'
+# A shape added since: its report must replay to the same overlay too.
+for path in "$scenarios"/*.scenario; do
+  file=$(basename "$path" .scenario)
+  [[ "$covered" == *" $file "* ]] || shape_case "$file" "$file" "" ""
+done
 
 exit $failed
