@@ -185,7 +185,7 @@ TEST(ReportCleaning, AnElementsNameAndTextShowTheirLineBreaksAsSymbols) {
         {"CR LF", L"ENG\r\nUS", L"ENG\u240D\u240AUS"},
         {"breaks around a blank line", L"Mode\r\n\r\nRight", L"Mode\u240D\u240A\u240D\u240ARight"},
         {"the name's own symbols, which would read back as breaks", L"a\u240Ab\u240Dc", L"a\uFFFDb\uFFFDc"},
-        {"other breaking units stay spaces", L"a\tb\u2028c\x85d", L"a b c d"},
+        {"other breaking units stay spaces", L"a\tb\u2028c\x85" L"d", L"a b c d"},
         {"a break at the cut", x99 + L"\n\n", x99 + L"\u240A\u2026"},
         {"a break just after the cut", std::wstring(100, L'x') + L"\n", std::wstring(100, L'x') + L"\u2026"},
     };
