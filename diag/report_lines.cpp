@@ -97,13 +97,13 @@ std::wstring TextSegment(const TextAttributes& a) {
     if (a.fontSize) segment += FontSizeText(*a.fontSize);
     if (a.fontWeight) segment += FontWeightText(*a.fontWeight);
     if (a.color) segment += ColorText(*a.color);
-    if (a.text) segment += L" text=" + Quoted(SanitizeQuotedText(*a.text));
+    if (a.text) segment += L" text=" + Quoted(SanitizeQuotedName(*a.text));
     return segment;
 }
 
 std::wstring ElementLine(int depth, const ElementValues& v, const std::wstring& textSegment) {
     return std::wstring(2 * (static_cast<size_t>(depth) + 1), L' ') + ControlTypeName(v.controlType) + L" class=" +
-           Quoted(SanitizeQuotedText(v.className)) + L" name=" + Quoted(SanitizeQuotedText(v.name)) + L" id=" +
+           Quoted(SanitizeQuotedText(v.className)) + L" name=" + Quoted(SanitizeQuotedName(v.name)) + L" id=" +
            Quoted(SanitizeQuotedText(v.automationId)) + L" fw=" + SanitizeBareText(v.frameworkId) + L" " +
            FormatRect(v.rect) + (v.offscreen ? L" offscreen" : L"") + textSegment;
 }

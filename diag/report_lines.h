@@ -10,9 +10,10 @@
 // values, these put them into their fixed shapes. Every string is cleaned
 // (CleanReportText); strings from windows and UI Automation providers are
 // also cut like names (SanitizeReportText), registry and locale values are
-// bounded by their readers' buffers. A string printed between quotation marks
-// holds none of its own, and the bare framework id no blank, so every field
-// of an element line ends where the line's shape says.
+// bounded by their readers' buffers; an element's name and text show their
+// line breaks as symbols (SanitizeQuotedName). A string printed between
+// quotation marks holds none of its own, and the bare framework id no blank,
+// so every field of an element line ends where the line's shape says.
 
 inline constexpr wchar_t kReportTitle[] = L"Vornik.Kestrola \u2014 диагностика";
 inline constexpr wchar_t kAutomationUnavailableLine[] = L"UI Automation недоступен";

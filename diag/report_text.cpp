@@ -181,6 +181,18 @@ std::wstring SanitizeQuotedText(std::wstring_view text, size_t maxUnits) {
     return clean;
 }
 
+std::wstring SanitizeQuotedName(std::wstring_view text, size_t maxUnits) {
+    // Only the units the cut can keep are looked at (and one more, which
+    // tells that there is a cut).
+    std::wstring shown(text.substr(0, maxUnits < text.size() ? maxUnits + 1 : text.size()));
+    for (wchar_t& unit : shown) {
+        if (unit == kShownCarriageReturn || unit == kShownLineFeed) unit = L'\uFFFD';
+        else if (unit == L'\r') unit = kShownCarriageReturn;
+        else if (unit == L'\n') unit = kShownLineFeed;
+    }
+    return SanitizeQuotedText(shown, maxUnits);
+}
+
 std::wstring SanitizeBareText(std::wstring_view text, size_t maxUnits) {
     std::wstring clean = SanitizeReportText(text, maxUnits);
     for (wchar_t& unit : clean) {

@@ -118,6 +118,16 @@ std::wstring SanitizeReportText(std::wstring_view text, size_t maxUnits = kMaxTe
 // quotation marks become spaces too, so the value ends where its field does.
 std::wstring SanitizeQuotedText(std::wstring_view text, size_t maxUnits = kMaxTextUnits);
 
+// SanitizeQuotedText for a name or text an element's provider gave, whose
+// line breaks are part of what is shown: a text block's two lines ("ENG"
+// over "US") are one name. Each CR becomes kShownCarriageReturn and each LF
+// kShownLineFeed, so the name keeps its break, and which break, on its one
+// line; the name's own symbols of the two, which would read back as breaks,
+// become U+FFFD. Every other unit is cleaned as SanitizeQuotedText does.
+inline constexpr wchar_t kShownCarriageReturn = L'\u240D';
+inline constexpr wchar_t kShownLineFeed = L'\u240A';
+std::wstring SanitizeQuotedName(std::wstring_view text, size_t maxUnits = kMaxTextUnits);
+
 // SanitizeReportText for a value printed bare, ended by the blank before the
 // next field: every blank in it (the space, the no-break and the typographic
 // spaces) becomes "_".

@@ -78,7 +78,7 @@ TEST(ReportText, TextSegmentHoldsOnlyTheAttributesThatWereRead) {
     full.fontWeight = 400;
     full.color = 0xFFFFFF;
     full.text = L"EN\r\nG";
-    EXPECT_EQ(TextSegment(full), L" font: \"Segoe UI\" 9.000000pt w400 color=00FFFFFF text=\"EN  G\"");
+    EXPECT_EQ(TextSegment(full), L" font: \"Segoe UI\" 9.000000pt w400 color=00FFFFFF text=\"EN\u240D\u240AG\"");
 
     TextAttributes emptyText;
     emptyText.text = L"";
@@ -155,7 +155,7 @@ TEST(ReportLines, WindowAndTaskbarLines) {
 TEST(ReportLines, ElementLineIndentsByDepthAndCleansItsStrings) {
     const ElementValues element{50000, L"A\tB", L"two\nlines", L"id\"x", L"XAML", {-5, 0, 15, 40}, true};
     EXPECT_EQ(ElementLine(0, element, L""),
-              L"  Button class=\"A B\" name=\"two lines\" id=\"id x\" fw=XAML [-5,0 20x40] offscreen");
+              L"  Button class=\"A B\" name=\"two\u240Alines\" id=\"id x\" fw=XAML [-5,0 20x40] offscreen");
     const std::wstring deep = ElementLine(40, ElementValues{}, L" font:");
     EXPECT_EQ(deep, std::wstring(82, L' ') + L"? class=\"\" name=\"\" id=\"\" fw= [0,0 0x0] font:");
 }

@@ -169,6 +169,44 @@ TEST(ReportCleaning, EveryFieldOfAnElementLineEndsWhereTheLinesShapeSays) {
     }
 }
 
+// A text block's two lines are one name: the report keeps the break, and
+// which one, on the element's line (in its name and in its text), where any
+// other text shows a space.
+TEST(ReportCleaning, AnElementsNameAndTextShowTheirLineBreaksAsSymbols) {
+    const std::wstring x99(99, L'x');
+    struct Case {
+        const char* what;
+        std::wstring name;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"LF", L"ENG\nUS", L"ENG\u240AUS"},
+        {"CR", L"ENG\rUS", L"ENG\u240DUS"},
+        {"CR LF", L"ENG\r\nUS", L"ENG\u240D\u240AUS"},
+        {"breaks around a blank line", L"Mode\r\n\r\nRight", L"Mode\u240D\u240A\u240D\u240ARight"},
+        {"the name's own symbols, which would read back as breaks", L"a\u240Ab\u240Dc", L"a\uFFFDb\uFFFDc"},
+        {"other breaking units stay spaces", L"a\tb\u2028c\x85" L"d", L"a b c d"},
+        {"a break at the cut", x99 + L"\n\n", x99 + L"\u240A\u2026"},
+        {"a break just after the cut", std::wstring(100, L'x') + L"\n", std::wstring(100, L'x') + L"\u2026"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SanitizeQuotedName(c.name), c.shown) << c.what;
+        ElementValues element;
+        element.controlType = 50020;
+        element.name = c.name;
+        TextAttributes text;
+        text.text = c.name;
+        EXPECT_EQ(ElementLine(0, element, TextSegment(text)),
+                  L"  Text class=\"\" name=\"" + c.shown + L"\" id=\"\" fw= [0,0 0x0] font: text=\"" + c.shown + L"\"")
+            << c.what;
+    }
+    // The class, the id and the font name keep spaces for breaks.
+    ElementValues element;
+    element.className = L"A\nB";
+    element.automationId = L"C\rD";
+    EXPECT_EQ(ElementLine(0, element, L""), L"  ? class=\"A B\" name=\"\" id=\"C D\" fw= [0,0 0x0]");
+}
+
 // What one element can add to the report has a fixed ceiling, whatever its
 // provider answers.
 TEST(ReportCleaning, TheLongestElementLineIsBounded) {

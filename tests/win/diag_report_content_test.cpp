@@ -147,7 +147,8 @@ TEST_F(Dump, WholeReportOfThreeTaskbarsAndTheForegroundWindow) {
         {Line(2,
               L"Text class=\"TextBlock\" name=\"ENG\" id=\"InnerTextBlock\" fw= [1737,1046 30x20]"
               L" font: \"Segoe UI\" 9.000000pt w400 color=00FFFFFF text=\"ENG\"")},
-        {Line(1, L"Text class=\"Clock\" name=\"12:00 01.01.2026\" id=\"\" fw=XAML [1800,1032 100x48] offscreen")},
+        // The clock's two lines keep their break, shown as a symbol.
+        {Line(1, L"Text class=\"Clock\" name=\"12:00\u240A01.01.2026\" id=\"\" fw=XAML [1800,1032 100x48] offscreen")},
         {Line(1, L"Image class=\"RawOnly\" name=\"\" id=\"\" fw= [0,0 0x0]")},
         {L""},
     };

@@ -54,6 +54,11 @@ std::wstring HostileTextPrinted(size_t units) {
     const std::wstring printed = L"a  b c d e   " + std::wstring(units, L'w');
     return printed.substr(0, units);
 }
+// As an element's name and text print it: CR and LF as their symbols.
+std::wstring HostileNamePrinted(size_t units) {
+    const std::wstring printed = L"a\u240D\u240Ab c d e   " + std::wstring(units, L'w');
+    return printed.substr(0, units);
+}
 
 // A window class of this test whose name holds line breaks.
 constexpr wchar_t kHostileClass[] = L"Kestrola\r\nTest\u2028Class\x85"
@@ -124,8 +129,9 @@ TEST_F(Dump, HostileStringsInEveryPrintedFieldGiveOneLinePerElement) {
         L"  " + Hex(child.get()) + L" parent=" + Hex(primary) + L" " + kHostileClassPrinted + L" [1,1034 3x4]",
         L"-- UI Automation --",
         Line(0, L"Pane class=\"Shell_TrayWnd\" name=\"\" id=\"\" fw=Win32 [0,1032 1920x48]"),
-        Line(1, L"Text class=\"" + cut + L"\" name=\"" + cut + L"\" id=\"" + cut + L"\" fw=" + bareCut +
-                    L" [0,0 0x0] font: \"a  b\" 9.000000pt text=\"" + HostileTextPrinted(64) + L"\""),
+        Line(1, L"Text class=\"" + cut + L"\" name=\"" + HostileNamePrinted(100) + L"\u2026\" id=\"" + cut +
+                    L"\" fw=" + bareCut + L" [0,0 0x0] font: \"a  b\" 9.000000pt text=\"" + HostileNamePrinted(64) +
+                    L"\""),
         Line(2, L"Custom class=\"" + std::wstring(100, L'c') + L"\u2026\" name=\"" + std::wstring(99, L'x') +
                     L"\u2026\" id=\"\" fw= [0,0 0x0]"),
         Line(1, L"Custom class=\"After\" name=\"A\" id=\"\" fw= [0,0 0x0]"),

@@ -9,8 +9,8 @@ from report_shapes import (
     MAX_LINE, MAX_TASKBARS,
     MAX_QUOTES, MAX_SEPARATORS, MORE_OVERLAYS_LINE, NEVER_PLACED_LINE, OVERLAY_LINE, OVERLAYS_HEADINGS,
     PROGRAM_HEADINGS, PROGRAM_LINE, CHILD_LINE, CONTROL_TYPES, ELEMENT_GREEDY, ELEMENT_LAZY, LAYOUT_HEADINGS,
-    NO_AUTOMATION_LINES, NO_ELEMENT_LINES, NO_WINDOW_LINES, PRIMARY_CLASS, SECTION_ENDED_LINES, SYSTEM_LINE,
-    TASKBAR_LINE, TITLES, UI_LANGUAGE_LINE, UIA_HEADINGS, WIN32_HEADINGS, Element, Layout, Rect, Report, Taskbar)
+    NO_AUTOMATION_LINES, NO_ELEMENT_LINES, NO_WINDOW_LINES, PRIMARY_CLASS, SECTION_ENDED_LINES, SHOWN_BREAKS,
+    SYSTEM_LINE, TASKBAR_LINE, TITLES, UI_LANGUAGE_LINE, UIA_HEADINGS, WIN32_HEADINGS, Element, Layout, Rect, Report, Taskbar)
 
 
 def utf16_without_mark(data: bytes) -> Optional[str]:
@@ -159,8 +159,9 @@ def parse_element(text: str, number: int, report: Report) -> Optional[Element]:
     rect = Rect.from_report(m.group(7), m.group(8), m.group(9), m.group(10))
     if not rect.fits_32_bits():
         return None
-    element = Element(number, indent // 2 - 1, control_type, m.group("cls"), m.group("name"), m.group("id"),
-                      m.group("fw"), rect, m.group("off") is not None)
+    name = m.group("name").translate(SHOWN_BREAKS)
+    element = Element(number, indent // 2 - 1, control_type, m.group("cls"), name, m.group("id"), m.group("fw"), rect,
+                      m.group("off") is not None)
     if m.group("seg") is not None:
         element.has_text = True
         element.font = m.group("font")
@@ -171,7 +172,8 @@ def parse_element(text: str, number: int, report: Report) -> Optional[Element]:
                 return None
         if m.group("color") is not None:
             element.color = int(m.group("color"), 16)
-        element.text = m.group("text")
+        text = m.group("text")
+        element.text = None if text is None else text.translate(SHOWN_BREAKS)
     return element
 
 

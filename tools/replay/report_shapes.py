@@ -78,6 +78,9 @@ CONTROL_TYPES = [
 PRIMARY_CLASS = "Shell_TrayWnd"
 SECONDARY_CLASS = "Shell_SecondaryTrayWnd"
 ELLIPSIS = "\u2026"
+# An element's name and text show a CR and an LF as these symbols, so that a
+# text block's two lines stay on the element's one line with their break.
+SHOWN_BREAKS = str.maketrans({"\u240D": "\r", "\u240A": "\n"})
 MAX_REPORT_TEXT = 100
 # No line of a report the program writes comes near this length; a longer one
 # is not matched at all, whatever its kind.

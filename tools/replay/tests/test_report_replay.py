@@ -81,6 +81,25 @@ class WholeReport(unittest.TestCase):
         self.assertIn("offscreen", replay.scenario)
 
 
+class LineBreaks(unittest.TestCase):
+    def test_a_name_with_a_line_break_comes_back_with_that_break(self):
+        # As the report prints them: a CR as U+240D, an LF as U+240A.
+        cases = (
+            ("LF", "ENG\u240AUS", r"ENG\u000AUS"),
+            ("CR", "ENG\u240DUS", r"ENG\u000DUS"),
+            ("CR LF", "ENG\u240D\u240AUS", r"ENG\u000D\u000AUS"),
+            ("a blank line between", "Mode\u240D\u240A\u240D\u240ARight", r"Mode\u000D\u000A\u000D\u000ARight"),
+            ("an older report's space", "ENG US", "ENG US"),
+        )
+        for what, printed, scenario in cases:
+            with self.subTest(what):
+                replay = report_replay.convert(encode(report_lines(indicator_name=printed)))
+                self.assertIn(f'name="{scenario}" id="InnerTextBlock"', replay.scenario)
+                self.assertIn(" text font=", replay.scenario)
+                self.assertEqual([n for n in replay.notes if "differs from the name" in n], [])
+                self.assertEqual(replay.skipped, [])
+
+
 class DesktopChoices(unittest.TestCase):
     def test_the_desktop_runs_at_the_highest_secondary_dpi_whatever_the_order(self):
         third = ("== Shell_SecondaryTrayWnd 00020070 [1920,1020 960x60] dpi={} monitor=[1920,0 960x1080] visible=1 ==",
