@@ -164,16 +164,21 @@ fi
 
 # The DPI of every window comes from LogPixels, read when the wineserver
 # starts: set it for this session, then start the server that stays.
+# The fake shell paints its taskbars dark unless a scenario says otherwise,
+# so the session's theme says dark too (a test that wants light sets it), as
+# on Windows, where the taskbar's colour follows SystemUsesLightTheme; a test
+# that ended early may have left another value behind.
 # A write can be lost when the server is stopped before saving it, so the
-# value is read back from the new server.
-session_logpixels() {
+# values are read back from the new server.
+readonly personalize_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+session_dword() {
   local value
-  value=$(wine reg query 'HKCU\Control Panel\Desktop' /v LogPixels 2>/dev/null 9>&- | tr -d '\r' |
-    awk '$1 == "LogPixels" { print $3 }')
+  value=$(wine reg query "$1" /v "$2" 2>/dev/null 9>&- | tr -d '\r' | awk -v name="$2" '$1 == name { print $3 }')
   [ -n "$value" ] && printf '%d\n' "$value"
 }
 for attempt in 1 2 3; do
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 9>&-
+  wine reg add "$personalize_key" /v SystemUsesLightTheme /t REG_DWORD /d 0 /f >/dev/null 2>&1 9>&-
   stop_prefix_server
   # Keep one wineserver for the whole session so every process starts quickly.
   wineserver -p 600 </dev/null >/dev/null 2>&1 9>&-
@@ -181,9 +186,11 @@ for attempt in 1 2 3; do
     echo "wine-session: the wineserver of $prefix did not start" >&2
     exit 1
   fi
-  [ "$(session_logpixels)" = "$dpi" ] && break
+  logpixels=$(session_dword 'HKCU\Control Panel\Desktop' LogPixels || true)
+  light=$(session_dword "$personalize_key" SystemUsesLightTheme || true)
+  [ "$logpixels" = "$dpi" ] && [ "$light" = 0 ] && break
   if [ "$attempt" = 3 ]; then
-    echo "wine-session: LogPixels of $prefix stays $(session_logpixels), not $dpi" >&2
+    echo "wine-session: LogPixels of $prefix stays ${logpixels:-unset}, not $dpi, or SystemUsesLightTheme ${light:-unset}, not 0" >&2
     exit 1
   fi
 done

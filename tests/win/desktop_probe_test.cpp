@@ -145,10 +145,6 @@ TEST(DesktopProbe, StartAliveScreenshotDumpAndQuitOnTheProgram) {
     EXPECT_EQ(step.code, 1u) << "no instance is left to quit: " << step.output;
 }
 
-// The primary taskbar alone: the stand-in the probe starts is the only
-// secondary taskbar.
-std::wstring PrimaryOnly(const std::wstring& scenario) { return scenario.substr(0, scenario.find(L"taskbar secondary")); }
-
 // The indicator's wait: found with its lines on a Windows 11-style tray; said
 // to be missing, without failing, where the tray has no SystemTrayIcon button
 // (a Windows 10-style taskbar); a failure where tray buttons stand but none
@@ -156,7 +152,7 @@ std::wstring PrimaryOnly(const std::wstring& scenario) { return scenario.substr(
 TEST(DesktopProbe, IndicatorWaitTellsTheShellsApart) {
     fakeshell::DoubleRegistration registration;
     ASSERT_TRUE(registration.ok());
-    const std::wstring standard = PrimaryOnly(fakeshell::StandardScenario());
+    const std::wstring standard = fakeshell::StandardPrimary();
     std::wstring noLetter = standard;
     noLetter.replace(noLetter.find(L"name=\"ENG\""), 10, L"name=\"123\"");
     const std::wstring windows10Style = L"taskbar primary primary rect=0,1032,1920,1080\n"
@@ -199,7 +195,7 @@ TEST(DesktopProbe, StandInTaskbarCarriesACopyThatMatchesAndSwitches) {
     InstalledLayoutKey russian(L"04190419", L"KBDRU.DLL");
     ASSERT_TRUE(russian.ok());
     fakeshell::FakeShell shell;
-    ASSERT_TRUE(shell.Start(PrimaryOnly(fakeshell::StandardScenario()))) << shell.LastError();
+    ASSERT_TRUE(shell.Start(fakeshell::StandardPrimary())) << shell.LastError();
     ScratchFolder work(TempFolder() + L"\\standin_" + std::to_wstring(GetCurrentProcessId()));
     ASSERT_TRUE(work.ok());
     const std::vector<std::wstring> appData{L"APPDATA=" + work.path()};

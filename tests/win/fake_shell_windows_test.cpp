@@ -7,6 +7,8 @@
 
 #include "support/fake_shell.h"
 #include "support/process.h"
+#include "support/program_fixture.h"
+#include "support/renderer_fixture.h"
 #include "support/uia_double_client.h"
 
 namespace {
@@ -31,6 +33,27 @@ TEST(FakeShellWindows, StartShowsTaskbarsThatNeverActivate) {
     EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(IsWindowVisible(primary));
     EXPECT_NE(GetForegroundWindow(), primary);
+}
+
+// The session's theme says what the standard desktop's taskbars show: dark
+// (the program draws its own label in the theme's colours).
+TEST(FakeShellWindows, StandardDesktopIsDarkInTheRegistryAsOnScreen) {
+    DWORD light = 1;
+    DWORD size = sizeof(light);
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &light, &size),
+              ERROR_SUCCESS)
+        << "the session sets no theme";
+    EXPECT_EQ(light, 0u);
+
+    fakeshell::FakeShell shell;
+    ASSERT_TRUE(shell.Start(fakeshell::StandardScenario())) << shell.LastError();
+    // A patch of each bar inside its panes' outlines, away from every button.
+    for (const RECT& patch : {RECT{20, 1040, 40, 1060}, RECT{20, 12, 40, 32}}) {
+        Picture shot;
+        const auto notDark = [](const Pixel& x) { return x.r + x.g + x.b >= 3 * 0x40; };
+        EXPECT_TRUE(CaptureUntil(patch, shot, [&](const Picture& p) { return !p.empty() && !FindInk(p, notDark).any(); }))
+            << "the bar at " << patch.left << "," << patch.top << " is not dark";
+    }
 }
 
 TEST(FakeShellWindows, BadScenariosAndCommandsAreRejectedWithTheReason) {

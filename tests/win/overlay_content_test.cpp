@@ -123,26 +123,27 @@ TEST_F(OverlayAppTest, ThemeSwitchRecoloursAnIndicatorWithoutItsOwnColour) {
 
 // The secondary taskbar's own content (its task buttons' row) coming up to
 // the overlay, or closer than the gap (4 px at DPI 96), puts an opaque plate
-// under the text; the overlay stands at x 848..896.
+// under the text; the overlay stands before the clock, at x 1748..1796.
 TEST_F(OverlayAppTest, TaskbarContentReachingTheOverlayPutsAPlateUnderIt) {
-    std::wstring scenario = fakeshell::StandardScenario();
-    scenario = scenario.substr(0, scenario.find(L"taskbar secondary")) +
+    const std::wstring scenario =
+        fakeshell::StandardPrimary() +
                L"taskbar secondary secondary rect=0,0,1920,48\n"
-               L"  element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=0,0,700,48 "
+               L"  element class=Windows.UI.Input.InputSite.WindowClass type=pane rect=0,0,1920,48\n"
+               L"    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=0,0,1600,48 "
                L"ref=frame\n"
-               L"  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=900,0,1920,48\n"
-               L"    element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=900,0,948,48\n";
+               L"    element class=SystemTray.OmniButton id=SystemTrayIcon type=button name=\"Clock\" "
+               L"rect=1800,0,1896,48\n";
     StartShell(scenario);
     StartApp();
     const HWND secondary = shell.Taskbar(L"secondary");
     ASSERT_TRUE(PumpUntil([&] { return Shown(secondary); }));
     Overlay& overlay = *OverlayOf(secondary);
-    ASSERT_TRUE(SameRect(overlay.rect, {848, 0, 896, 48}));
+    ASSERT_TRUE(SameRect(overlay.rect, {1748, 0, 1796, 48}));
     struct Case {
         LONG contentEnd;
         bool plate;
     };
-    for (const Case& c : {Case{844, false}, Case{845, true}, Case{870, true}, Case{840, false}}) {
+    for (const Case& c : {Case{1744, false}, Case{1745, true}, Case{1770, true}, Case{1740, false}}) {
         SCOPED_TRACE(c.contentEnd);
         ASSERT_TRUE(shell.Send(L"set frame rect=0,0," + std::to_wstring(c.contentEnd) + L",48"));
         EXPECT_TRUE(PumpUntil([&] { return overlay.style.backplate == c.plate; }, 3000));

@@ -30,7 +30,7 @@ TEST_F(OverlayAppTest, HiddenWhileTheTaskbarCannotCarryItAndBackWithoutANewPrese
         {L"taskbar slid off its monitor", L"move secondary 0,-44,1920,4", L"move secondary 0,0,1920,48"},
         {L"42 of 48 rows on", L"move secondary 0,-6,1920,42", L"move secondary 0,0,1920,48"},
         // The tray starts at 40: the overlay would begin left of the taskbar.
-        {L"no room before the tray", L"set secondary-tray rect=40,0,88,48", L"set secondary-tray rect=900,0,948,48"},
+        {L"no room before the tray", L"set secondary-tray rect=40,0,88,48", L"set secondary-tray rect=1800,0,1896,48"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.what)));
@@ -46,7 +46,7 @@ TEST_F(OverlayAppTest, HiddenWhileTheTaskbarCannotCarryItAndBackWithoutANewPrese
     // 44 of 48 rows (over 90 %) on its monitor still carry the overlay, moved with the taskbar.
     ASSERT_TRUE(shell.Send(L"move secondary 0,-4,1920,44"));
     EXPECT_TRUE(PumpUntil(
-        [&] { return Shown(secondary) && SameRect(WindowRect(overlay.hwnd), {848, -4, 896, 44}); }));
+        [&] { return Shown(secondary) && SameRect(WindowRect(overlay.hwnd), BeforeTheClock({0, -4, 1920, 44})); }));
 }
 
 TEST_F(OverlayAppTest, CaptionlessWindowCoveringTheMonitorHidesTheOverlay) {

@@ -18,10 +18,10 @@ TEST_F(OverlayAppTest, OverlayMovingFromUnderARestingCursorDropsItsHoverLook) {
     SetCursorPos((overlay.rect.left + overlay.rect.right) / 2, (overlay.rect.top + overlay.rect.bottom) / 2);
     overlay.hot = true;
     const size_t before = log.CountFor(overlay.hwnd);
-    // The tray moves 200 px on: the overlay leaves the cursor behind, which
-    // sends no leave notice.
-    ASSERT_TRUE(shell.Send(L"set secondary-tray rect=1100,0,1148,48"));
-    ASSERT_TRUE(PumpUntil([&] { return overlay.rect.left >= 1000; }));
+    // The clock moves 300 px to the left: the overlay leaves the cursor
+    // behind, which sends no leave notice.
+    ASSERT_TRUE(shell.Send(L"set secondary-tray rect=1500,0,1596,48"));
+    ASSERT_TRUE(PumpUntil([&] { return overlay.rect.right <= 1500; }));
     EXPECT_FALSE(overlay.hot);
     EXPECT_GT(log.CountFor(overlay.hwnd), before);
     testsupport::ParkCursorAwayFromOverlays();

@@ -16,8 +16,8 @@ TEST_F(OverlayAppTest, OneOverlayPerSecondaryTaskbarAsTaskbarsComeAndGo) {
     PumpAWhile(700);
     const size_t firstBefore = log.CountFor(OverlayOf(first)->hwnd);
     // Taskbars are added: the overlay already shown is not presented again.
-    ASSERT_TRUE(shell.AddTaskbar(fakeshell::SecondaryTaskbarScenario(L"second", {0, 100, 1920, 148}, 900)));
-    ASSERT_TRUE(shell.AddTaskbar(fakeshell::SecondaryTaskbarScenario(L"third", {0, 200, 1920, 248}, 900)));
+    ASSERT_TRUE(shell.AddTaskbar(fakeshell::SecondaryTaskbarScenario(L"second", {0, 100, 1920, 148}, fakeshell::kSecondaryClockLeft)));
+    ASSERT_TRUE(shell.AddTaskbar(fakeshell::SecondaryTaskbarScenario(L"third", {0, 200, 1920, 248}, fakeshell::kSecondaryClockLeft)));
     const HWND second = shell.Taskbar(L"second");
     const HWND third = shell.Taskbar(L"third");
     ASSERT_TRUE(PumpUntil(

@@ -224,24 +224,23 @@ TEST_F(ReaderScan, FindsTheIndicatorAmongOtherTrayButtons) {
 TEST_F(ReaderScan, SecondaryTaskbarWithoutTrayKeepsItsDistanceFromTheFarEdge) {
     ASSERT_TRUE(startShell(threeTaskbarScenario()));
     const HWND secondary = shell.Taskbar(L"secondary");
-    EXPECT_EQ(EntryFor(pass(), secondary).trayStart, 900);
+    EXPECT_EQ(EntryFor(pass(), secondary).trayStart, fakeshell::kSecondaryClockLeft);
 
-    // The tray buttons go off screen; the window moves right by 100.
+    // The clock goes off screen; the window moves right by 100.
     ASSERT_TRUE(shell.SetAttributes(L"secondary-tray", L"offscreen=1"));
-    ASSERT_TRUE(shell.SetAttributes(L"secondary-clock", L"offscreen=1"));
     ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{100, 0, 2020, 48}));
     SecondaryTaskbarInfo entry = EntryFor(pass(), secondary);
     EXPECT_TRUE(entry.valid);
     EXPECT_EQ(entry.farEdge, 2020);
-    EXPECT_EQ(entry.trayStart, 1000);
+    EXPECT_EQ(entry.trayStart, fakeshell::kSecondaryClockLeft + 100);
     EXPECT_TRUE(entry.hasContentEnd);
-    EXPECT_EQ(entry.contentEnd, 800);
+    EXPECT_EQ(entry.contentEnd, fakeshell::kSecondaryContentEnd + 100);
 
     // A search that fails is a taskbar without tray elements.
     ASSERT_TRUE(shell.SetFailing(L"secondary", E_FAIL, fakeshell::kOpSearch));
     ASSERT_TRUE(shell.MoveTaskbar(L"secondary", RECT{0, 0, 1920, 48}));
     entry = EntryFor(pass(), secondary);
-    EXPECT_EQ(entry.trayStart, 900);
+    EXPECT_EQ(entry.trayStart, fakeshell::kSecondaryClockLeft);
     EXPECT_FALSE(entry.hasContentEnd);
 }
 
@@ -280,16 +279,15 @@ TEST_F(ReaderScan, SignalledStopAbandonsThePassAndKeepsTheMemory) {
     ASSERT_TRUE(startShell(threeTaskbarScenario()));
     const HWND secondary = shell.Taskbar(L"secondary");
     TaskbarSnapshot next;
-    ASSERT_TRUE(scanner.runPass(stopEvent, next));  // remembers the tray at 900
+    ASSERT_TRUE(scanner.runPass(stopEvent, next));  // remembers where the clock is
 
     SetEvent(stopEvent);
     EXPECT_FALSE(scanner.runPass(stopEvent, next));
     ResetEvent(stopEvent);
 
     ASSERT_TRUE(shell.SetAttributes(L"secondary-tray", L"offscreen=1"));
-    ASSERT_TRUE(shell.SetAttributes(L"secondary-clock", L"offscreen=1"));
     ASSERT_TRUE(scanner.runPass(stopEvent, next));
-    EXPECT_EQ(EntryFor(next, secondary).trayStart, 900);
+    EXPECT_EQ(EntryFor(next, secondary).trayStart, fakeshell::kSecondaryClockLeft);
 }
 
 // Only the newer automation class gives the interface that shortens the
@@ -315,7 +313,7 @@ TEST_F(ReaderScan, WithoutTheNewerClassOpensTheOlderOneWithDefaultTimeOuts) {
     ASSERT_TRUE(shell.SetSlow(L"secondary", 1500, fakeshell::kOpConnect));
     const TaskbarSnapshot snapshot = pass();
     EXPECT_TRUE(snapshot.indicator.fresh);
-    EXPECT_EQ(EntryFor(snapshot, shell.Taskbar(L"secondary")).trayStart, 900);
+    EXPECT_EQ(EntryFor(snapshot, shell.Taskbar(L"secondary")).trayStart, fakeshell::kSecondaryClockLeft);
 }
 
 // The text blocks of a tray button need not be in the control view.

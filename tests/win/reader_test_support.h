@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "reader/taskbar_snapshot.h"
+#include "support/fake_shell.h"
 #include "support/process.h"
 
 // What the reader tests share: a message-only window on the test thread that
@@ -72,39 +74,29 @@ private:
 
 using testsupport::PumpUntil;
 
-// The primary taskbar of the standard scenario, with the indicator showing
-// text; a horizontal secondary taskbar whose application buttons end at x = 700
-// and whose tray starts at x = 900; a vertical one on the right whose buttons
-// end at y = 200 and whose tray starts at y = 900.
+// The standard desktop's primary taskbar, its indicator text block named
+// `text` (a scenario literal, or null) in a colour of its own, so that a colour
+// read is told from a default.
 inline std::wstring primaryTaskbarFragment(const wchar_t* text) {
-    return std::wstring(LR"(taskbar primary primary rect=0,1032,1920,1080
-  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,1032,1600,1080
-    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=600,1032,696,1080
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=600,1032,648,1080
-  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1600,1032,1920,1080
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Volume" rect=1680,1032,1728,1080 ref=volume
-      element class=TextBlock id=InnerTextBlock type=text name="\uE995" rect=1694,1046,1714,1066 font="Segoe Fluent Icons" size=12 weight=400 color=0xFFFFFF
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator" rect=1728,1032,1776,1080 ref=indicator
-      element class=TextBlock id=InnerTextBlock type=text name=)") +
-           text + LR"( rect=1737,1046,1767,1066 font="Segoe UI" size=9 weight=400 color=0xF0E0D0 ref=indicator-text
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock" rect=1776,1032,1872,1080 ref=clock
-      element class=TextBlock id=InnerTextBlock type=text name="12:00" rect=1800,1046,1848,1066 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
-)";
+    std::wstring primary = fakeshell::StandardPrimary();
+    const size_t line = primary.rfind(L'\n', primary.find(L"ref=indicator-text")) + 1;
+    const size_t name = primary.find(L"name=\"ENG\"", line);
+    primary.replace(name, wcslen(L"name=\"ENG\""), std::wstring(L"name=") + text);
+    const size_t color = primary.find(L"color=0xFFFFFF", line);
+    primary.replace(color, wcslen(L"color=0xFFFFFF"), L"color=0xF0E0D0");
+    return primary;
 }
 
+// The standard desktop's secondary taskbar (its clock, ref secondary-tray,
+// from x = 1800; application buttons up to x = 1355), and a vertical one on
+// the right whose buttons end at y = 200 and whose clock starts at y = 900.
 inline std::wstring secondaryTaskbarsFragment() {
-    return LR"(taskbar secondary secondary rect=0,0,1920,48
-  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,0,880,48
-    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=500,0,700,48
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=500,0,600,48
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=600,0,700,48
-  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=900,0,1920,48
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=900,0,948,48 ref=secondary-tray
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock" rect=1800,0,1896,48 ref=secondary-clock
-taskbar side secondary rect=1920,0,1968,1080
-  element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=1920,100,1968,200
-    element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=1920,100,1968,150
-  element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=1920,900,1968,948
+    return fakeshell::StandardSecondary() + LR"(taskbar side secondary rect=1920,0,1968,1080
+  element class=Windows.UI.Input.InputSite.WindowClass type=pane rect=1920,0,1968,1080
+    element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=1920,0,1968,880
+      element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=1920,100,1968,200
+        element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=1920,100,1968,150
+    element class=SystemTray.OmniButton id=SystemTrayIcon type=button name="Clock 12:00" rect=1920,900,1968,948
 )";
 }
 

@@ -6,6 +6,7 @@
 #include "reader/taskbar_reader.h"
 #include "reader_test_support.h"
 #include "support/fake_shell.h"
+#include "support/taskbar_shapes.h"
 
 using fakeshell::Call;
 using readertest::kNotifyMessage;
@@ -108,10 +109,10 @@ TEST_F(ReaderThread, PublishesThePrimaryIndicatorAndEverySecondaryTaskbar) {
     ASSERT_NE(secondary, nullptr);
     EXPECT_TRUE(secondary->valid);
     EXPECT_FALSE(secondary->vertical);
-    EXPECT_EQ(secondary->trayStart, 900);
+    EXPECT_EQ(secondary->trayStart, fakeshell::kSecondaryClockLeft);
     EXPECT_EQ(secondary->farEdge, 1920);
     EXPECT_TRUE(secondary->hasContentEnd);
-    EXPECT_EQ(secondary->contentEnd, 700);
+    EXPECT_EQ(secondary->contentEnd, fakeshell::kSecondaryContentEnd);
 
     const SecondaryTaskbarInfo* side = lastEntryFor(snapshot, shell.Taskbar(L"side"));
     ASSERT_NE(side, nullptr);

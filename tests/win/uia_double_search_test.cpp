@@ -60,30 +60,30 @@ TEST_F(UiaDouble, ChosenCallsFailAfterTheGivenNumberOfSuccesses) {
     ASSERT_TRUE(control_.FailCalls(Call::CachedProperty, E_FAIL));
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     const auto icons = TrayIcons();
-    ASSERT_EQ(icons.size(), 3u);
+    ASSERT_EQ(icons.size(), kTrayIconCount);
     EXPECT_EQ(CachedName(icons[0].Get()), L"<failed>");
     ASSERT_TRUE(control_.FailCalls(Call::CachedProperty, S_OK));
-    EXPECT_EQ(CachedName(icons[0].Get()), L"Volume");
+    EXPECT_EQ(CachedName(icons[0].Get()), kStandardTrayIconNames[0]);
 }
 
 TEST_F(UiaDouble, AndConditionFindsTrayIconsInDocumentOrderWithTheirCachedChildren) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     const auto icons = TrayIcons();
-    ASSERT_EQ(icons.size(), 3u);
-    EXPECT_EQ(CachedName(icons[0].Get()), L"Volume");
-    EXPECT_EQ(CachedName(icons[1].Get()), L"Input indicator ENG");
-    EXPECT_EQ(CachedName(icons[2].Get()), L"Clock 12:00");
+    ASSERT_EQ(icons.size(), kTrayIconCount);
+    std::vector<std::wstring> names;
+    for (const auto& icon : icons) names.push_back(CachedName(icon.Get()));
+    EXPECT_EQ(names, kStandardTrayIconNames);
 
     BSTR className = nullptr;
-    ASSERT_EQ(icons[1]->get_CachedClassName(&className), S_OK);
+    ASSERT_EQ(icons[kIndicatorIcon]->get_CachedClassName(&className), S_OK);
     EXPECT_EQ(Take(className), L"SystemTray.NormalButton");
     RECT rect{};
-    ASSERT_EQ(icons[1]->get_CachedBoundingRectangle(&rect), S_OK);
+    ASSERT_EQ(icons[kIndicatorIcon]->get_CachedBoundingRectangle(&rect), S_OK);
     EXPECT_EQ(rect.left, 1728);
     EXPECT_EQ(rect.bottom, 1080);
 
     ComPtr<IUIAutomationElementArray> children;
-    ASSERT_EQ(icons[1]->GetCachedChildren(&children), S_OK);
+    ASSERT_EQ(icons[kIndicatorIcon]->GetCachedChildren(&children), S_OK);
     const auto texts = Elements(children.Get());
     ASSERT_EQ(texts.size(), 1u);
     BSTR id = nullptr;
@@ -108,8 +108,8 @@ TEST_F(UiaDouble, OrConditionFindsTaskbarItemsInDocumentOrder) {
         seen.push_back(Take(id) + L"/" + CachedName(element.Get()));
     }
     const std::vector<std::wstring> expected = {L"TaskbarFrameRepeater/", L"Appid.Editor/Editor",
-                                                L"Appid.Browser/Browser", L"SystemTrayIcon/Show hidden icons",
-                                                L"SystemTrayIcon/Clock 12:00"};
+                                                L"Appid.Browser/Browser", L"Appid.Mail/Mail",
+                                                L"SystemTrayIcon/" + kStandardTrayIconNames[kClockIcon]};
     EXPECT_EQ(seen, expected);
 }
 
@@ -132,10 +132,10 @@ TEST_F(UiaDouble, CachesHoldExactlyWhatWasRequested) {
 
     // A cached value stays as read; the current value follows the shell.
     const auto icons = TrayIcons();
-    ASSERT_EQ(icons.size(), 3u);
-    ASSERT_TRUE(shell_.SetName(L"indicator", L"Input indicator DEU"));
-    EXPECT_EQ(CachedName(icons[1].Get()), L"Input indicator ENG");
-    EXPECT_EQ(CurrentName(icons[1].Get()), L"Input indicator DEU");
+    ASSERT_EQ(icons.size(), kTrayIconCount);
+    ASSERT_TRUE(shell_.SetName(L"indicator", L"Tray Input Indicator German (Germany)"));
+    EXPECT_EQ(CachedName(icons[kIndicatorIcon].Get()), kStandardTrayIconNames[kIndicatorIcon]);
+    EXPECT_EQ(CurrentName(icons[kIndicatorIcon].Get()), L"Tray Input Indicator German (Germany)");
 }
 
 TEST_F(UiaDouble, TreeFilterDecidesWhichChildrenAreCached) {
@@ -156,9 +156,9 @@ TEST_F(UiaDouble, TreeFilterDecidesWhichChildrenAreCached) {
                                                            c.request, &found),
                   S_OK);
         const auto icons = Elements(found.Get());
-        ASSERT_EQ(icons.size(), 3u);
+        ASSERT_EQ(icons.size(), kTrayIconCount);
         ComPtr<IUIAutomationElementArray> children;
-        ASSERT_EQ(icons[1]->GetCachedChildren(&children), S_OK);
+        ASSERT_EQ(icons[kIndicatorIcon]->GetCachedChildren(&children), S_OK);
         EXPECT_EQ(Elements(children.Get()).size(), c.children);
     }
 }
@@ -195,7 +195,7 @@ TEST_F(UiaDouble, SearchesSeeOnlyTheirView) {
     ComPtr<IUIAutomationElement> indicator;
     ASSERT_EQ(client_.Root(primary_)->FindFirst(
                   TreeScope_Descendants,
-                  PropertyIs(client_.automation.Get(), UIA_NamePropertyId, Bstr(L"Input indicator ENG")).Get(),
+                  PropertyIs(client_.automation.Get(), UIA_NamePropertyId, Bstr(kStandardTrayIconNames[kIndicatorIcon].c_str())).Get(),
                   &indicator),
               S_OK);
     ASSERT_NE(indicator, nullptr);
@@ -213,14 +213,17 @@ TEST_F(UiaDouble, SearchesSeeOnlyTheirView) {
         IUIAutomationCacheRequest* request;
         std::vector<std::wstring> names;
     };
+    // The glyphs of "Show Hidden Icons" and the input mode, the clock's time and date.
+    const std::wstring hidden = L"\uE971", mode = L"\uE97E", date = L"\x200E" L"18.\x200E" L"12.\x200E" L"2026";
     const Case cases[] = {
-        {"control view, descendants", TreeScope_Descendants, textBlocks.Get(), nullptr, {L"\uE995", L"12:00"}},
+        {"control view, descendants", TreeScope_Descendants, textBlocks.Get(), nullptr,
+         {hidden, mode, L"12:00", date}},
         {"control view, children: the hidden block's child in its place", TreeScope_Children, anything.Get(),
          nullptr, {L"G"}},
         {"request's default filter", TreeScope_Descendants, textBlocks.Get(), controlView.Get(),
-         {L"\uE995", L"12:00"}},
+         {hidden, mode, L"12:00", date}},
         {"raw view filter", TreeScope_Descendants, textBlocks.Get(), client_.primaryRequest.Get(),
-         {L"\uE995", L"ENG", L"12:00"}},
+         {hidden, mode, L"ENG", L"12:00", date}},
         {"raw view filter, children", TreeScope_Children, anything.Get(), client_.primaryRequest.Get(), {L"ENG"}},
     };
     for (const Case& c : cases) {
@@ -246,15 +249,15 @@ TEST_F(UiaDouble, ElementsWithoutReferenceServeTheirCacheOnly) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     ASSERT_EQ(client_.primaryRequest->put_AutomationElementMode(AutomationElementMode_None), S_OK);
     const auto icons = TrayIcons();
-    ASSERT_EQ(icons.size(), 3u);
-    EXPECT_EQ(CachedName(icons[1].Get()), L"Input indicator ENG");
+    ASSERT_EQ(icons.size(), kTrayIconCount);
+    EXPECT_EQ(CachedName(icons[kIndicatorIcon].Get()), kStandardTrayIconNames[kIndicatorIcon]);
     ComPtr<IUIAutomationElementArray> children;
-    ASSERT_EQ(icons[1]->GetCachedChildren(&children), S_OK);
+    ASSERT_EQ(icons[kIndicatorIcon]->GetCachedChildren(&children), S_OK);
     const auto texts = Elements(children.Get());
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(CachedName(texts[0].Get()), L"ENG");
 
-    for (IUIAutomationElement* element : {icons[1].Get(), texts[0].Get()}) {
+    for (IUIAutomationElement* element : {icons[kIndicatorIcon].Get(), texts[0].Get()}) {
         BSTR name = nullptr;
         EXPECT_TRUE(FAILED(element->get_CurrentName(&name)));
         EXPECT_EQ(name, nullptr);
@@ -272,16 +275,16 @@ TEST_F(UiaDouble, ElementsWithoutReferenceServeTheirCacheOnly) {
     }
     // The same search in full mode reads live.
     ASSERT_EQ(client_.primaryRequest->put_AutomationElementMode(AutomationElementMode_Full), S_OK);
-    EXPECT_EQ(CurrentName(TrayIcons()[1].Get()), L"Input indicator ENG");
+    EXPECT_EQ(CurrentName(TrayIcons()[kIndicatorIcon].Get()), kStandardTrayIconNames[kIndicatorIcon]);
 }
 
 TEST_F(UiaDouble, CachedChildrenRequestedButAbsentReadAsNoArray) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     ASSERT_TRUE(shell_.RemoveElement(L"indicator-text"));
     const auto icons = TrayIcons();
-    ASSERT_EQ(icons.size(), 3u);
+    ASSERT_EQ(icons.size(), kTrayIconCount);
     ComPtr<IUIAutomationElementArray> children;
-    EXPECT_EQ(icons[1]->GetCachedChildren(&children), S_OK);
+    EXPECT_EQ(icons[kIndicatorIcon]->GetCachedChildren(&children), S_OK);
     EXPECT_EQ(children, nullptr);
 }
 

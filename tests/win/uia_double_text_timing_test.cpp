@@ -16,7 +16,7 @@ using namespace uiatest;
 TEST_F(UiaDouble, TextAttributesOfTheDocumentRange) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     ComPtr<IUIAutomationElementArray> children;
-    ASSERT_EQ(TrayIcons()[1]->GetCachedChildren(&children), S_OK);
+    ASSERT_EQ(TrayIcons()[kIndicatorIcon]->GetCachedChildren(&children), S_OK);
     ComPtr<IUIAutomationElement> text = Elements(children.Get()).at(0);
     ComPtr<IUIAutomationTextRange> range = DocumentRange(text.Get());
     ASSERT_NE(range, nullptr);
@@ -62,7 +62,7 @@ TEST_F(UiaDouble, TextAttributesOfTheDocumentRange) {
 TEST_F(UiaDouble, ElementsWithoutTextGiveNoTextPattern) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     ComPtr<IUnknown> pattern;
-    EXPECT_EQ(TrayIcons()[1]->GetCurrentPattern(UIA_TextPatternId, &pattern), S_OK);
+    EXPECT_EQ(TrayIcons()[kIndicatorIcon]->GetCurrentPattern(UIA_TextPatternId, &pattern), S_OK);
     EXPECT_EQ(pattern, nullptr);
 }
 
@@ -71,14 +71,14 @@ TEST_F(UiaDouble, NullAndEmptyNamesStayApart) {
     ASSERT_TRUE(shell_.SetNullName(L"indicator"));
     ASSERT_TRUE(shell_.SetName(L"clock", L""));
     const auto icons = TrayIcons();
-    ASSERT_EQ(icons.size(), 3u);
+    ASSERT_EQ(icons.size(), kTrayIconCount);
     BSTR name = reinterpret_cast<BSTR>(1);
-    ASSERT_EQ(icons[1]->get_CachedName(&name), S_OK);
+    ASSERT_EQ(icons[kIndicatorIcon]->get_CachedName(&name), S_OK);
     EXPECT_EQ(name, nullptr);
     name = reinterpret_cast<BSTR>(1);
-    ASSERT_EQ(icons[1]->get_CurrentName(&name), S_OK);
+    ASSERT_EQ(icons[kIndicatorIcon]->get_CurrentName(&name), S_OK);
     EXPECT_EQ(name, nullptr);
-    ASSERT_EQ(icons[2]->get_CachedName(&name), S_OK);
+    ASSERT_EQ(icons[kClockIcon]->get_CachedName(&name), S_OK);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(SysStringLen(name), 0u);
     SysFreeString(name);
@@ -87,7 +87,7 @@ TEST_F(UiaDouble, NullAndEmptyNamesStayApart) {
 TEST_F(UiaDouble, CountsCallsPerTaskbar) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     ComPtr<IUIAutomationElementArray> children;
-    ASSERT_EQ(TrayIcons()[1]->GetCachedChildren(&children), S_OK);
+    ASSERT_EQ(TrayIcons()[kIndicatorIcon]->GetCachedChildren(&children), S_OK);
     ComPtr<IUIAutomationTextRange> range = DocumentRange(Elements(children.Get()).at(0).Get());
     ASSERT_NE(range, nullptr);
     VARIANT value;
@@ -172,23 +172,23 @@ TEST_F(UiaDouble, FailingTaskbarFailsTheChosenOperations) {
                                       &found),
               E_FAIL);
     ASSERT_TRUE(shell_.SetFailing(L"primary", S_OK));
-    EXPECT_EQ(TrayIcons().size(), 3u);
+    EXPECT_EQ(TrayIcons().size(), kTrayIconCount);
 }
 
 TEST_F(UiaDouble, ShellRestartInvalidatesOldWindowsAndElements) {
     ASSERT_TRUE(client_.Open(__uuidof(CUIAutomation)));
     const auto icons = TrayIcons();
-    ASSERT_EQ(icons.size(), 3u);
+    ASSERT_EQ(icons.size(), kTrayIconCount);
     ASSERT_TRUE(shell_.Restart());
     HWND newPrimary = shell_.Taskbar(L"primary");
     ASSERT_NE(newPrimary, primary_);
 
     BSTR name = nullptr;
-    EXPECT_EQ(icons[1]->get_CurrentName(&name), kElementNotAvailable);
+    EXPECT_EQ(icons[kIndicatorIcon]->get_CurrentName(&name), kElementNotAvailable);
     ComPtr<IUIAutomationElement> stale;
     EXPECT_EQ(client_.automation->ElementFromHandle(primary_, &stale), kElementNotAvailable);
     primary_ = newPrimary;
-    EXPECT_EQ(TrayIcons().size(), 3u);
+    EXPECT_EQ(TrayIcons().size(), kTrayIconCount);
 }
 
 TEST_F(UiaDouble, OtherWindowsGetABareElement) {
@@ -213,7 +213,7 @@ TEST_F(UiaDouble, RawViewWalkerVisitsEveryElementInOrder) {
     ComPtr<IUIAutomationTreeWalker> raw, controlView;
     ASSERT_EQ(client_.automation->get_RawViewWalker(&raw), S_OK);
     ASSERT_EQ(client_.automation->get_ControlViewWalker(&controlView), S_OK);
-    ComPtr<IUIAutomationElement> indicator = TrayIcons()[1];
+    ComPtr<IUIAutomationElement> indicator = TrayIcons()[kIndicatorIcon];
 
     struct Case {
         IUIAutomationTreeWalker* walker;

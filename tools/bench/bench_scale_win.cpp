@@ -44,23 +44,27 @@ std::wstring ScaleScenario(int secondaries, int buttons) {
                             AppButtons(buttons, 1032, 1080) +
                             LR"S(    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show Hidden Icons" rect=1420,1032,1444,1080
       element class=TextBlock id=InnerTextBlock type=text name="\uE971" rect=1424,1046,1440,1066
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Tray Input Indicator Japanese Mode" rect=1456,1032,1496,1080
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Tray Input Indicator Japanese Mode\u000D\u000A\u000D\u000ARight-click for more options" rect=1456,1032,1496,1080
       element class=TextBlock id=InnerTextBlock type=text name="\uE97E" rect=1466,1046,1486,1066
     element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Tray Input Indicator English (United States)" rect=1500,1032,1548,1080
       element class=TextBlock id=InnerTextBlock type=text name="ENG\u000AUS" rect=1507,1036,1541,1074 font="Segoe UI" size=9 color=0xFFFFFF
-    element class=SystemTray.AccentButton id=SystemTrayIcon type=button name="Network" rect=1560,1032,1600,1080
-    element class=SystemTray.OmniButtonLeft id=SystemTrayIcon type=button name="Volume" rect=1600,1032,1640,1080
-    element class=SystemTray.OmniButtonCenter id=SystemTrayIcon type=button name="Clock" rect=1640,1032,1760,1080
+    element class=SystemTray.AccentButton id=SystemTrayIcon type=button name="Network Internet access" rect=1560,1032,1600,1080
+    element class=SystemTray.OmniButtonLeft id=SystemTrayIcon type=button name="Volume 50%" rect=1600,1032,1640,1080
+    element class=SystemTray.OmniButtonCenter id=SystemTrayIcon type=button name="Clock 12:00 \u200E18.\u200E12.\u200E2026" rect=1640,1032,1760,1080
       element class=TextBlock id=InnerTextBlock type=text name="12:00" rect=1670,1036,1730,1054
     element class=SystemTray.OmniButtonRight id=SystemTrayIcon type=button name="Notifications" rect=1760,1032,1900,1080
     element class=SystemTray.ShowDesktopButton id=SystemTrayIcon type=button name="Show Desktop" rect=1908,1032,1920,1080
+  element class=TrayNotifyWnd type=pane fw=Win32
+  element class=ReBarWindow32 type=pane fw=Win32
+    element class=MSTaskSwWClass type=pane name="Running applications" fw=Win32
 )S";
     for (int s = 0; s < secondaries; ++s) {
         const int top = s * 48;
         scenario += L"taskbar secondary" + std::to_wstring(s) + L" secondary rect=" + Rect(0, top, 1920, top + 48) +
                     L"\n  element class=Windows.UI.Input.InputSite.WindowClass type=pane rect=" +
                     Rect(0, top, 1920, top + 48) + L"\n" + AppButtons(buttons, top, top + 48) +
-                    L"    element class=SystemTray.OmniButton id=SystemTrayIcon type=button name=\"Clock\" rect=" +
+                    L"    element class=SystemTray.OmniButton id=SystemTrayIcon type=button "
+                    L"name=\"Clock 12:00 \\u200E18.\\u200E12.\\u200E2026\" rect=" +
                     Rect(1800, top, 1896, top + 48) + L"\n";
     }
     return scenario;

@@ -46,38 +46,47 @@ constexpr RECT kVerticalTaskbar = {1848, 0, 1920, 480};
 
 // Scenario text for the fake shell: refs "indicator" and "indicator-text" on
 // the primary taskbar.
-constexpr wchar_t kScenario[] = LR"(# Monitor 1: the primary taskbar with the input indicator.
+constexpr wchar_t kScenario[] = LR"S(# The taskbars as Windows 11 24H2 builds them (tools/fake_shell/scenarios/windows11-24h2.scenario).
+# Monitor 1: the primary taskbar, its tray buttons directly under the input site pane.
 taskbar primary primary rect=0,432,640,480
-  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,432,400,480
-    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=120,432,312,480
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=120,432,216,480
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=216,432,312,480
-  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=400,432,640,480
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Volume" rect=424,432,472,480 ref=volume
-      element class=TextBlock id=InnerTextBlock type=text name="\uE995" rect=438,446,458,466 font="Segoe Fluent Icons" size=12 weight=400 color=0xFFFFFF
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator ENG" rect=472,432,520,480 ref=indicator
+  element class=Windows.UI.Input.InputSite.WindowClass type=pane rect=0,432,640,480
+    element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,432,376,480
+      element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=120,432,312,480
+        element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=120,432,216,480
+        element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=216,432,312,480
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show Hidden Icons" rect=400,432,424,480
+      element class=TextBlock id=InnerTextBlock type=text name="\uE971" rect=404,446,420,466 font="Segoe Fluent Icons" size=9 weight=400 color=0xFFFFFF
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Tray Input Indicator Japanese Mode\u000D\u000A\u000D\u000ARight-click for more options" rect=424,432,472,480 ref=ime-mode
+      element class=TextBlock id=InnerTextBlock type=text name="\uE97E" rect=438,446,458,466 font="Segoe Fluent Icons" size=12 weight=400 color=0xFFFFFF
+    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Tray Input Indicator English (United States)" rect=472,432,520,480 ref=indicator
       element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=481,446,511,466 font="Segoe UI" size=9 weight=400 color=0xFFFFFF ref=indicator-text
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock 12:00" rect=544,432,640,480 ref=clock
-      element class=TextBlock id=InnerTextBlock type=text name="12:00" rect=568,446,616,466 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
-# Monitor 2: a secondary taskbar along the bottom.
+    element class=SystemTray.AccentButton id=SystemTrayIcon type=button name="Network Internet access" rect=520,432,544,480
+    element class=SystemTray.OmniButtonLeft id=SystemTrayIcon type=button name="Volume 50%" rect=544,432,564,480 ref=volume
+    element class=SystemTray.OmniButtonCenter id=SystemTrayIcon type=button name="Clock 12:00 \u200E18.\u200E12.\u200E2026" rect=564,432,624,480 ref=clock
+      element class=TextBlock id=InnerTextBlock type=text name="12:00" rect=574,436,614,454 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
+      element class=TextBlock id=InnerTextBlock type=text name="\u200E18.\u200E12.\u200E2026" rect=566,456,622,474 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
+    element class=SystemTray.OmniButtonRight id=SystemTrayIcon type=button name="Notifications" rect=624,432,632,480
+    element class=SystemTray.ShowDesktopButton id=SystemTrayIcon type=button name="Show Desktop" rect=632,432,640,480
+  element class=TrayNotifyWnd type=pane fw=Win32
+  element class=ReBarWindow32 type=pane fw=Win32
+    element class=MSTaskSwWClass type=pane name="Running applications" fw=Win32
+# Monitor 2: a secondary taskbar along the bottom, with only its clock in the tray.
 taskbar horizontal secondary rect=640,432,1280,480
-  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=640,432,1000,480
-    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=800,432,992,480
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=800,432,896,480
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=896,432,992,480
-  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1120,432,1280,480
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=1120,432,1168,480
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock 12:00" rect=1176,432,1272,480
+  element class=Windows.UI.Input.InputSite.WindowClass type=pane rect=640,432,1280,480
+    element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=640,432,1100,480
+      element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=800,432,992,480
+        element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=800,432,896,480
+        element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=896,432,992,480
+    element class=SystemTray.OmniButton id=SystemTrayIcon type=button name="Clock 12:00 \u200E18.\u200E12.\u200E2026" rect=1176,432,1272,480
 # Monitor 3: a secondary taskbar along the right edge.
 taskbar vertical secondary rect=1848,0,1920,480
-  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=1848,0,1920,300
-    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=1848,100,1920,244
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=1848,100,1920,172
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=1848,172,1920,244
-  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1848,328,1920,480
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=1848,328,1920,376
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock 12:00" rect=1848,408,1920,456
-)";
+  element class=Windows.UI.Input.InputSite.WindowClass type=pane rect=1848,0,1920,480
+    element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=1848,0,1920,300
+      element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=1848,100,1920,244
+        element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=1848,100,1920,172
+        element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=1848,172,1920,244
+    element class=SystemTray.OmniButton id=SystemTrayIcon type=button name="Clock 12:00 \u200E18.\u200E12.\u200E2026" rect=1848,408,1920,456
+)S";
 
 std::wstring g_out;
 

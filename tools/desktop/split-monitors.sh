@@ -21,6 +21,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
+# The desktop's taskbars are painted dark: the theme says so too.
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' /v SystemUsesLightTheme \
+  /t REG_DWORD /d 0 /f >/dev/null 2>&1
 # A second keyboard layout, so that a click on an overlay has one to switch to.
 wine reg add 'HKLM\System\CurrentControlSet\Control\Keyboard Layouts\04190419' /v 'Layout File' /d KBDRU.DLL /f >/dev/null 2>&1
 

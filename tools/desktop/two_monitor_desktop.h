@@ -7,8 +7,9 @@
 // by side (960 x 1080 each, set up by tools/desktop/two-monitor-session.sh),
 // the primary taskbar along the bottom of the left one, a horizontal secondary
 // taskbar along the bottom of the right one and a vertical secondary taskbar
-// along its right edge. The primary indicator reads "ENG" in Segoe UI 9 pt,
-// white on the dark bar.
+// along its right edge, all in the shape of the standard test desktop
+// (Windows 11 24H2: the secondary taskbars carry only their clock). The primary
+// indicator reads "ENG" in Segoe UI 9 pt, white on the dark bar.
 namespace desktop {
 
 constexpr RECT kPrimaryTaskbar = {0, 1032, 960, 1080};

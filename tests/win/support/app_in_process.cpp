@@ -15,7 +15,7 @@ void AppInProcess::TearDown() {
     // The observer belongs to the test and may end before the app does.
     app.renderer.SetPresentObserver(nullptr);
     g_app = nullptr;
-    testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
+    testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);  // the session's dark desktop
 }
 
 void AppInProcess::StartShell(const std::wstring& scenario) {

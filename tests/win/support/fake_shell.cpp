@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "tools/fake_shell/scenarios/scenario_files.h"
 #include "tools/uia_double/reserved_values.h"
 
 namespace fakeshell {
@@ -197,30 +198,7 @@ std::wstring Quote(const std::wstring& text) {
     return out + L"\"";
 }
 
-std::wstring StandardScenario() {
-    return LR"(# Primary taskbar at the bottom, secondary taskbar at the top.
-taskbar primary primary rect=0,1032,1920,1080
-  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,1032,1600,1080
-    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=600,1032,696,1080
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=600,1032,648,1080
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=648,1032,696,1080
-  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=1600,1032,1920,1080
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Volume" rect=1680,1032,1728,1080 ref=volume
-      element class=TextBlock id=InnerTextBlock type=text name="\uE995" rect=1694,1046,1714,1066 font="Segoe Fluent Icons" size=12 weight=400 color=0xFFFFFF
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Input indicator ENG" rect=1728,1032,1776,1080 ref=indicator
-      element class=TextBlock id=InnerTextBlock type=text name="ENG" rect=1737,1046,1767,1066 font="Segoe UI" size=9 weight=400 color=0xFFFFFF ref=indicator-text
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock 12:00" rect=1776,1032,1872,1080 ref=clock
-      element class=TextBlock id=InnerTextBlock type=text name="12:00" rect=1800,1046,1848,1066 font="Segoe UI" size=9 weight=400 color=0xFFFFFF
-taskbar secondary secondary rect=0,0,1920,48
-  element class=Taskbar.TaskbarFrameAutomationPeer id=TaskbarFrame type=pane rect=0,0,880,48
-    element class=Taskbar.ItemsRepeater id=TaskbarFrameRepeater type=group rect=500,0,700,48
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Editor type=button name="Editor" rect=500,0,600,48
-      element class=Taskbar.TaskListButtonAutomationPeer id=Appid.Browser type=button name="Browser" rect=600,0,700,48
-  element class=SystemTray.SystemTrayFrame id=SystemTrayFrame type=pane rect=900,0,1920,48
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Show hidden icons" rect=900,0,948,48 ref=secondary-tray
-    element class=SystemTray.NormalButton id=SystemTrayIcon type=button name="Clock 12:00" rect=1800,0,1896,48
-)";
-}
+std::wstring StandardScenario() { return ScenarioFile("windows11-24h2"); }
 
 FakeShell::FakeShell() { mapping_.Open(); }
 
@@ -453,13 +431,29 @@ std::wstring SecondaryTaskbarScenario(const std::wstring& name, const RECT& rect
     const RECT tray = vertical ? RECT{rect.left, trayStart, rect.right, trayStart + 48}
                                : RECT{trayStart, rect.top, trayStart + 48, rect.bottom};
     return L"taskbar " + name + L" secondary rect=" + RectText(rect) + L"\n" +
-           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=" + RectText(tray) +
+           L"  element class=SystemTray.OmniButton id=SystemTrayIcon type=button name=\"Clock\" rect=" + RectText(tray) +
            L" ref=" + name + L"-tray\n";
 }
 
+namespace {
+size_t SecondaryTaskbarLine(const std::wstring& scenario) { return scenario.find(L"\ntaskbar secondary") + 1; }
+}  // namespace
+
+// From its first taskbar line on, without the file's opening comments: a
+// taskbar fragment as AddTaskbar takes it.
+std::wstring StandardPrimary() {
+    const std::wstring standard = StandardScenario();
+    const size_t start = standard.find(L"\ntaskbar primary") + 1;
+    return standard.substr(start, SecondaryTaskbarLine(standard) - start);
+}
+
+std::wstring StandardSecondary() {
+    const std::wstring standard = StandardScenario();
+    return standard.substr(SecondaryTaskbarLine(standard));
+}
+
 std::wstring PrimaryWithoutIndicator() {
-    std::wstring scenario = StandardScenario();
-    scenario = scenario.substr(0, scenario.find(L"taskbar secondary"));
+    std::wstring scenario = StandardPrimary();
     for (const wchar_t* ref : {L"ref=indicator-text\n", L"ref=indicator\n"}) {
         const size_t end = scenario.find(ref) + wcslen(ref);
         const size_t start = scenario.rfind(L'\n', scenario.find(ref)) + 1;

@@ -110,23 +110,35 @@ bool IsNotSupportedAttributeValue(const VARIANT& value);
 // quotation marks, backslashes and every character outside printable ASCII.
 std::wstring Quote(const std::wstring& text);
 
-// A ready scenario: taskbar "primary" (Shell_TrayWnd, 0,1032,1920,1080, dark)
-// with app buttons, an icon-only tray button (ref "volume"), the indicator
-// button (ref "indicator", class SystemTray.NormalButton, automation id
-// SystemTrayIcon, 1728,1032,1776,1080) holding one text block (ref
-// "indicator-text", automation id InnerTextBlock, name "ENG", 1737,1046,
-// 1767,1066, "Segoe UI" 9 pt, weight 400, colour 0xFFFFFF) and a clock;
-// taskbar "secondary" (Shell_SecondaryTrayWnd, 0,0,1920,48) with app buttons
-// under a TaskbarFrameRepeater (up to x = 700) and tray buttons from x = 900
-// (first ref "secondary-tray").
+// The standard desktop, Windows 11 24H2 as published evidence shows it
+// (tools/fake_shell/scenarios/windows11-24h2.scenario), both taskbars dark.
+// Taskbar "primary" (Shell_TrayWnd, 0,1032,1920,1080): under its input site
+// pane the TaskbarFrame with application buttons, then the tray buttons as
+// direct children, "Show Hidden Icons" first, an input-mode button with a
+// private-use glyph (ref "ime-mode"), the language button (ref "indicator",
+// class SystemTray.NormalButton, automation id SystemTrayIcon, 1728,1032,
+// 1776,1080) holding one text block (ref "indicator-text", automation id
+// InnerTextBlock, name "ENG", 1737,1046,1767,1066, "Segoe UI" 9 pt, weight
+// 400, colour 0xFFFFFF), network, volume (ref "volume"), clock (ref "clock"),
+// notifications and Show Desktop buttons; the Win32 panes TrayNotifyWnd and
+// ReBarWindow32 > MSTaskSwWClass. Taskbar "secondary" (Shell_SecondaryTrayWnd,
+// 0,0,1920,48): application buttons from x = 1211, the last (ref
+// "stretched-button") claiming to reach the right edge while the row ends at
+// x = 1355, and its only tray element, the clock (class SystemTray.OmniButton,
+// ref "secondary-tray", 1800,0,1896,48). taskbar_shapes.h names the figures
+// the tests compare with.
 std::wstring StandardScenario();
+// Its primary taskbar alone, and its secondary taskbar alone: fragments as
+// AddTaskbar takes them.
+std::wstring StandardPrimary();
+std::wstring StandardSecondary();
 
 // A rectangle as the scenario writes it: "L,T,R,B".
 std::wstring RectText(const RECT& rect);
-// A secondary taskbar with one tray button starting at `trayStart` on its
-// long axis (x, or y when taller than wide), ref NAME-tray.
+// A secondary taskbar whose only element is its clock, starting at
+// `trayStart` on its long axis (x, or y when taller than wide), ref NAME-tray.
 std::wstring SecondaryTaskbarScenario(const std::wstring& name, const RECT& rect, LONG trayStart);
-// The standard desktop's primary taskbar without its layout indicator.
+// The standard desktop's primary taskbar without its language button.
 std::wstring PrimaryWithoutIndicator();
 
 // One running fake_shell.exe; one runs at a time in a Wine prefix (the shared

@@ -9,6 +9,7 @@
 #include "support/app_in_process.h"
 #include "support/fake_shell.h"
 #include "support/process.h"
+#include "support/taskbar_shapes.h"
 
 // The idle-cost tests' fixture: the program in this process against the fake
 // shell, its refresh's system calls counted, refreshes called directly.
@@ -59,11 +60,10 @@ public:
     int snapshotsTaken = 0;
 };
 
-// A second horizontal secondary taskbar for the standard scenario.
+// A second horizontal secondary taskbar for the standard scenario, its clock
+// where the standard one's is.
 inline std::wstring SecondTaskbar() {
-    return L"taskbar second secondary rect=0,100,1920,148\n"
-           L"  element class=SystemTray.NormalButton id=SystemTrayIcon type=button rect=900,100,948,148"
-           L" ref=second-tray\n";
+    return fakeshell::SecondaryTaskbarScenario(L"second", {0, 100, 1920, 148}, fakeshell::kSecondaryClockLeft);
 }
 
 class IdleCost : public AppInProcess {

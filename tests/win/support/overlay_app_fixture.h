@@ -13,6 +13,7 @@
 #include "support/process.h"
 #include "support/program_fixture.h"
 #include "support/renderer_fixture.h"
+#include "support/taskbar_shapes.h"
 
 // The overlay tests' fixture: the program in this process against the fake
 // shell, with every presentation logged.
@@ -50,12 +51,14 @@ class OverlayAppTest : public AppInProcess {
 protected:
     void StartApp() { AppInProcess::StartApp(&log); }
     // With the standard indicator button (48 wide at DPI 96, gap 4), a
-    // horizontal taskbar with its tray at x 900 carries the overlay at
-    // (900 - 4 - 48, top, 900 - 4, bottom).
+    // horizontal taskbar with its tray where the standard secondary taskbar's
+    // clock starts carries the overlay at (clock - 4 - 48, top, clock - 4, bottom).
+    static RECT BeforeTheClock(const RECT& bar) {
+        return {fakeshell::kSecondaryClockLeft - 4 - 48, bar.top, fakeshell::kSecondaryClockLeft - 4, bar.bottom};
+    }
     bool ShownBeforeTheTray(HWND taskbar) {
         if (!Shown(taskbar)) return false;
-        const RECT bar = WindowRect(taskbar);
-        return SameRect(WindowRect(OverlayOf(taskbar)->hwnd), {848, bar.top, 896, bar.bottom});
+        return SameRect(WindowRect(OverlayOf(taskbar)->hwnd), BeforeTheClock(WindowRect(taskbar)));
     }
     // Lets a reader pass and a few refreshes run.
     void PumpAWhile(DWORD ms) { testsupport::PumpUntil([] { return false; }, ms); }

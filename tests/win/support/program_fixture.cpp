@@ -18,7 +18,7 @@ void ProgramOnFakeShell::SetUp() {
 
 void ProgramOnFakeShell::TearDown() {
     Quit();
-    testsupport::DeleteUserValue(kThemeKey, kLightThemeValue);
+    testsupport::SetUserDword(kThemeKey, kLightThemeValue, 0);  // the session's dark desktop
 }
 
 void ProgramOnFakeShell::Quit() {

@@ -29,6 +29,22 @@ inline constexpr TEXTATTRIBUTEID kFontSize = 40006;
 inline constexpr TEXTATTRIBUTEID kFontWeight = 40007;
 inline constexpr TEXTATTRIBUTEID kForegroundColor = 40008;
 
+// The standard desktop's primary taskbar: its tray icons in document order,
+// the language button third, the clock sixth.
+inline const std::vector<std::wstring> kStandardTrayIconNames = {
+    L"Show Hidden Icons",
+    L"Tray Input Indicator Japanese Mode\r\n\r\nRight-click for more options",
+    L"Tray Input Indicator English (United States)",
+    L"Network Internet access",
+    L"Volume 50%",
+    L"Clock 12:00 \x200E" L"18.\x200E" L"12.\x200E" L"2026",
+    L"Notifications",
+    L"Show Desktop",
+};
+inline constexpr size_t kTrayIconCount = 8;
+inline constexpr size_t kIndicatorIcon = 2;
+inline constexpr size_t kClockIcon = 5;
+
 inline std::wstring Take(BSTR text) {
     std::wstring out = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
     SysFreeString(text);

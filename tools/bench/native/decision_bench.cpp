@@ -67,8 +67,8 @@ struct TwoOverlays {
         ElementRect monitor;
     };
     IndicatorView indicator;
-    Bar bars[2] = {{{960, 1032, 1920, 1080}, {false, 1720, 1352, true}, {960, 0, 1920, 1080}},
-                   {{1848, 0, 1920, 1032}, {true, 880, 344, true}, {960, 0, 1920, 1080}}};
+    Bar bars[2] = {{{960, 1032, 1920, 1080}, {false, 1800, 1352, true}, {960, 0, 1920, 1080}},
+                   {{1848, 0, 1920, 1032}, {true, 960, 344, true}, {960, 0, 1920, 1080}}};
     ForegroundFacts foreground;
 
     TwoOverlays() {
