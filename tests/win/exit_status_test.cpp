@@ -2,7 +2,7 @@
 #include <windows.h>
 
 // Run only by tests/win/exit_status.sh, which sets the variable and watches
-// the exit code of the test program as its Unix parent sees it.
+// how the test program's run ends, as ctest sees it.
 namespace {
 bool RunByTheExitCheck() { return GetEnvironmentVariableW(L"KESTROLA_EXIT_STATUS_CHECK", nullptr, 0) > 0; }
 }  // namespace
@@ -15,4 +15,10 @@ TEST(ExitStatusChild, DISABLED_Passes) {
 TEST(ExitStatusChild, DISABLED_Fails) {
     if (!RunByTheExitCheck()) GTEST_SKIP() << "run by exit_status.sh only";
     FAIL() << "fails on purpose: the program's exit code must say so";
+}
+
+// As a reader that does not stop in time ends its process.
+TEST(ExitStatusChild, DISABLED_EndsItsProcessWithCodeZero) {
+    if (!RunByTheExitCheck()) GTEST_SKIP() << "run by exit_status.sh only";
+    TerminateProcess(GetCurrentProcess(), 0);
 }
