@@ -6,6 +6,12 @@
 # program has ended. The log stays in build/logs/ (NAME.log; NAME from
 # WINE_RUN_NAME, else the program's file name), so a run that hangs or is
 # stopped leaves what it printed so far.
+#
+# A test program that ends itself in the middle of its run (as a reader that
+# does not stop in time ends its process, with exit code 0) fails here, whatever
+# its exit code: win_tests.exe keeps a mark (NAME.running, named to it by
+# KESTROLA_TEST_RUN_MARK) while its tests run and removes it when they have
+# ended. Other programs ignore the variable.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -26,6 +32,8 @@ mkdir -p "$logs"
 name=${WINE_RUN_NAME:-$(basename "$1" .exe)}
 log="$logs/$name.log"
 : >"$log"
+mark="$logs/$name.running"
+rm -f "$mark"
 
 wine_pid=""
 tail_pid=""
@@ -37,7 +45,7 @@ stop() {
 }
 trap stop INT TERM
 
-wine "$@" </dev/null >"$log" 2>&1 &
+KESTROLA_TEST_RUN_MARK="Z:$mark" wine "$@" </dev/null >"$log" 2>&1 &
 wine_pid=$!
 tail -n +1 -s 0.2 -f --pid="$wine_pid" "$log" &
 tail_pid=$!
@@ -45,4 +53,9 @@ wait "$wine_pid"
 rc=$?
 wine_pid=""
 wait "$tail_pid" 2>/dev/null
+if [ -e "$mark" ]; then
+  rm -f "$mark"
+  echo "wine-run: $name ended in the middle of its tests (exit code $rc): the tests after the last one shown did not run" >&2
+  [ "$rc" = 0 ] && rc=1
+fi
 exit $rc
