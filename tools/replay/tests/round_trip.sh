@@ -34,9 +34,7 @@ taskbar vertical secondary rect=1845,0,1920,1000 theme=$1
 EOF
 }
 
-# The overlay lines without the taskbar's name: rectangle, texts, pixels
-# (without the user's overlay from the report, which the original run has not).
-overlays() { sed -n 's/^overlay [^[]*\(\[.*\)$/\1/p' "$1" | sed 's/; the user.s: .*$//' | sort; }
+. "$root/tools/replay/tests/round_trip_lib.sh"
 
 failed=0
 # Beside the round trip, each case names a line the replay must print: what
@@ -53,32 +51,8 @@ run_case() {
     printf 'value SystemUsesLightTheme 1\n' >"$dir/original-desktop.txt"
     desktop=$dir/original-desktop.txt
   fi
-  echo "== $name: the program on the original desktop, then its --dump"
-  "$root/tools/replay/replay-desktop.sh" "$build" "$work/monitors.txt" "$dir/original.txt" "$desktop" \
-    "$dir/original" --dump >"$dir/original.out" 2>&1
-  local rc=$?
-  cat "$dir/original.out"
-  local report=$dir/original/appdata/Vornik.Kestrola/diagnostics.txt
-  if [ $rc != 0 ] || [ ! -s "$report" ]; then
-    echo "FAIL $name: the original run gave $rc and ${report##*/} is missing or empty"
-    failed=1
-    return
-  fi
-  echo "== $name: converted and replayed"
-  if ! python3 "$root/tools/replay/report_replay.py" "$report" "$dir/converted" >"$dir/converter.out"; then
-    echo "FAIL $name: the report was not converted"
-    failed=1
-    return
-  fi
-  "$root/tools/replay/replay-desktop.sh" "$build" "$dir/converted/monitors.txt" "$dir/converted/scenario.txt" \
-    "$dir/converted/desktop.txt" "$dir/replayed" >"$dir/replayed.out" 2>&1
-  rc=$?
-  cat "$dir/replayed.out"
-  sed 's/^/note: /' "$dir/converted/notes.txt"
-  if [ $rc != 0 ]; then
-    echo "FAIL $name: the replay gave $rc"
-    failed=1
-  elif [ "$(overlays "$dir/original.out" | wc -l)" != 2 ]; then
+  dump_and_replay "$name" "$dir" "$work/monitors.txt" "$desktop" || { failed=1; return; }
+  if [ "$(overlays "$dir/original.out" | wc -l)" != 2 ]; then
     echo "FAIL $name: the original run did not show an overlay on both secondary taskbars"
     failed=1
   elif [ "$(overlays "$dir/original.out")" != "$(overlays "$dir/replayed.out")" ]; then
