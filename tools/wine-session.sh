@@ -92,6 +92,7 @@ stop_prefix_server() {
 
 cleanup() {
   local rc=$?
+  trap - ERR
   set +e
   if [ -n "$command_pid" ] && kill -0 "$command_pid" 2>/dev/null; then
     kill -TERM "$command_pid" 2>/dev/null
@@ -108,6 +109,8 @@ cleanup() {
   exit $rc
 }
 trap cleanup EXIT
+# set -e would end the session without a word: name the step that failed.
+trap 'echo "wine-session: line $LINENO failed (exit code $?): $BASH_COMMAND" >&2' ERR
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -177,8 +180,9 @@ session_dword() {
   [ -n "$value" ] && printf '%d\n' "$value"
 }
 for attempt in 1 2 3; do
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 9>&-
-  wine reg add "$personalize_key" /v SystemUsesLightTheme /t REG_DWORD /d 0 /f >/dev/null 2>&1 9>&-
+  # A write that fails is caught by the read-back below, which tries again.
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 9>&- || true
+  wine reg add "$personalize_key" /v SystemUsesLightTheme /t REG_DWORD /d 0 /f >/dev/null 2>&1 9>&- || true
   stop_prefix_server
   # Keep one wineserver for the whole session so every process starts quickly.
   wineserver -p 600 </dev/null >/dev/null 2>&1 9>&-
@@ -195,6 +199,7 @@ for attempt in 1 2 3; do
   fi
 done
 
+trap - ERR
 set +e
 "$@" 9>&- &
 command_pid=$!
